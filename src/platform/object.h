@@ -1,0 +1,229 @@
+#pragma once
+// Scene objects and their components.
+//
+// Lifecycle of a component, in order:
+//   OnCreate      once, when its object is first active in the hierarchy (for objects built
+//                 by a scene builder or a template: after the whole tree is built)
+//   OnSwitchedOn  after OnCreate, and each time the object becomes active again
+//   OnFirstFrame  once, in the first frame in which it is active and enabled, before OnFrame
+//   OnFrame / OnPhysicsStep   every frame / every fixed physics step while active and enabled
+//   OnTapped      when the player taps the object's collider
+//   OnSwitchedOff each time the object stops being active in the hierarchy
+//   OnDestroyed   once, at the end of the frame in which its object was destroyed (only for
+//                 components that were created)
+
+#include "platform/notification.h"
+#include "platform/sequence.h"
+#include "platform/transform.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace parklot {
+
+class Component;
+class GameObject;
+class Host;
+class Scene;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  GameObject& gameObject() const { return *object_; }
+  Scene& scene() const;
+  Host& host() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool created() const { return created_; }
+
+  // Timed sequences, by name. Starting runs the sequence at once up to its first wait.
+  // Switching the object off or destroying it ends them. Starting a sequence on an object
+  // that is not active does nothing and returns false.
+  bool StartSequence(std::string name, Sequence sequence);
+  void StopSequence(std::string_view name);
+  void StopAllSequences();
+  bool IsSequenceRunning(std::string_view name) const;
+
+  // Delayed and repeating calls in game time, by name. Switching the object off does not
+  // end them; destroying it does.
+  void Invoke(std::string name, double delay, std::function<void()> call);
+  void InvokeRepeating(std::string name, double delay, double interval, std::function<void()> call);
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking(std::string_view name) const;
+
+  // Joins a notification; the component leaves it by itself when destroyed.
+  template <typename... A, typename F>
+  void Listen(Notification<A...>& notification, F&& handler, int tag = 0) {
+    notification.Join(this, std::forward<F>(handler), tag);
+    leavers_.push_back([&notification, this, tag] { notification.Leave(this, tag); });
+  }
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnSwitchedOn() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnTapped() {}
+  virtual void OnSwitchedOff() {}
+  virtual void OnDestroyed() {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class Host;
+
+  GameObject* object_ = nullptr;
+  std::uint64_t order_ = 0;  // creation order; every callback list runs in this order
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  std::vector<std::function<void()>> leavers_;
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  std::uint64_t id() const { return id_; }
+  Scene& scene() const { return *scene_; }
+
+  bool activeSelf() const { return active_self_; }
+  bool activeInHierarchy() const { return active_in_hierarchy_; }
+  void SetActive(bool active);
+
+  bool isDestroyed() const { return destroy_requested_; }
+  bool keptAcrossScenes() const { return kept_; }
+  // Keeps the object (made a root if it was not one) through scene loads.
+  void KeepAcrossScenes();
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // With keep_world the object stays where it is in the world.
+  void SetParent(GameObject* parent, bool keep_world = false);
+  GameObject* FindChild(std::string_view name) const;
+  // Searches the whole subtree, depth first.
+  GameObject* FindDescendant(std::string_view name) const;
+
+  // Local transform.
+  const glm::vec3& localPosition() const { return local_position_; }
+  const glm::quat& localRotation() const { return local_rotation_; }
+  const glm::vec3& localScale() const { return local_scale_; }
+  glm::vec3 localEulerAngles() const { return EulerFromQuat(local_rotation_); }
+  void SetLocalPosition(const glm::vec3& p) { local_position_ = p; }
+  void SetLocalRotation(const glm::quat& q) { local_rotation_ = q; }
+  void SetLocalEulerAngles(const glm::vec3& degrees) { local_rotation_ = QuatFromEuler(degrees); }
+  void SetLocalScale(const glm::vec3& s) { local_scale_ = s; }
+
+  // World transform, derived from the parents.
+  glm::mat4 localToWorld() const;
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void SetPosition(const glm::vec3& world);
+  void SetRotation(const glm::quat& world);
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    Attach(std::move(owned));
+    return ref;
+  }
+
+  template <typename T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+
+  template <typename T>
+  T* GetComponentInChildren(bool include_inactive = false) const {
+    if (!include_inactive && !active_in_hierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : children_) {
+      if (auto* t = child->GetComponentInChildren<T>(include_inactive)) return t;
+    }
+    return nullptr;
+  }
+
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, include_inactive);
+    return out;
+  }
+
+  template <typename T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+      if (auto* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  GameObject(Scene& scene, std::string name, std::uint64_t id);
+
+  void Attach(std::unique_ptr<Component> component);
+  void RefreshActive(bool parent_active);
+
+  template <typename T>
+  void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
+    if (!include_inactive && !active_in_hierarchy_) return;
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    for (auto* child : children_) child->CollectInChildren(out, include_inactive);
+  }
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_;
+  std::uint64_t id_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  glm::vec3 local_position_{0};
+  glm::quat local_rotation_{1, 0, 0, 0};
+  glm::vec3 local_scale_{1};
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = true;
+  bool destroy_requested_ = false;
+  bool kept_ = false;
+};
+
+}  // namespace parklot

@@ -1,0 +1,275 @@
+#include "platform/scene.h"
+
+#include "platform/host.h"
+
+#include <algorithm>
+
+namespace parklot {
+
+Scene::Scene(Host& host) : host_(&host) {}
+
+Scene::~Scene() {
+  for (auto& s : sequences_) s->stopped = true;
+  sequences_.clear();
+  for (auto* root : Roots()) DestroyNow(*root);
+  objects_.clear();
+}
+
+const Time& Scene::time() const { return host_->time(); }
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), next_object_id_++)));
+  GameObject& object = *objects_.back();
+  if (parent) {
+    object.parent_ = parent;
+    parent->children_.push_back(&object);
+    object.active_in_hierarchy_ = parent->active_in_hierarchy_;
+  }
+  return object;
+}
+
+GameObject& Scene::Instantiate(const Template& recipe, GameObject* parent) {
+  BuildBatch batch(*this);
+  GameObject& root = CreateObject(recipe.name, parent);
+  if (recipe.build) recipe.build(root);
+  return root;
+}
+
+void Scene::Register(Component& component) {
+  component.order_ = next_component_order_++;
+  components_.push_back(&component);
+  pending_creation_.push_back(&component);
+  if (batch_depth_ == 0) FlushCreation();
+}
+
+void Scene::FlushCreation() {
+  if (batch_depth_ > 0) return;
+  // Take the waiting list: callbacks that build more objects start a nested flush of their own.
+  std::vector<Component*> batch;
+  batch.swap(pending_creation_);
+  std::vector<Component*> waiting;
+  for (auto* c : batch) {
+    if (c->destroyed_ || c->object_->isDestroyed()) continue;
+    if (!c->object_->activeInHierarchy()) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->created_ = true;
+    c->OnCreate();
+    if (!c->destroyed_ && c->object_->activeInHierarchy()) c->OnSwitchedOn();
+    pending_first_frame_.push_back(c);
+  }
+  pending_creation_.insert(pending_creation_.begin(), waiting.begin(), waiting.end());
+}
+
+void Scene::ObjectActivated(GameObject& object) {
+  for (auto& c : object.components_) {
+    if (c->created_ && !c->destroyed_) c->OnSwitchedOn();
+  }
+}
+
+void Scene::ObjectDeactivated(GameObject& object) {
+  for (auto& c : object.components_) {
+    if (!c->created_ || c->destroyed_) continue;
+    StopSequencesOf(*c);
+    c->OnSwitchedOff();
+  }
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.destroy_requested_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->destroy_requested_ = true;
+    stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+  }
+  pending_destroy_.push_back(&object);
+}
+
+void Scene::DestroyNow(GameObject& object) {
+  object.destroy_requested_ = true;
+  for (auto& c : object.components_) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    StopSequencesOf(*c);
+    CancelInvocationsOf(*c);
+    if (c->created_) c->OnDestroyed();
+    for (auto& leave : c->leavers_) leave();
+    c->leavers_.clear();
+  }
+  host_->tweens().ForgetOwner(object);
+  // Children go first out of the lists, then the object itself.
+  while (!object.children_.empty()) DestroyNow(*object.children_.back());
+  if (object.parent_) std::erase(object.parent_->children_, &object);
+  object.parent_ = nullptr;
+  for (auto& c : object.components_) {
+    std::erase(pending_creation_, c.get());
+    std::erase(pending_first_frame_, c.get());
+  }
+  std::erase(pending_destroy_, &object);
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == &object; });
+  if (it != objects_.end()) {
+    std::unique_ptr<GameObject> doomed = std::move(*it);
+    objects_.erase(it);
+    std::erase_if(components_, [&](Component* c) { return c->object_ == &object; });
+  }
+}
+
+void Scene::RunDestruction() {
+  while (!pending_destroy_.empty()) {
+    GameObject* object = pending_destroy_.front();
+    DestroyNow(*object);
+  }
+  PruneSequences();
+}
+
+void Scene::Replace(int build_index, const std::function<void(Scene&)>& builder) {
+  for (auto* root : Roots()) {
+    if (!root->kept_) DestroyNow(*root);
+  }
+  PruneSequences();
+  build_index_ = build_index;
+  BuildBatch batch(*this);
+  if (builder) builder(*this);
+}
+
+GameObject* Scene::FindObject(std::string_view name, bool include_inactive) const {
+  for (const auto& o : objects_) {
+    if (o->destroy_requested_) continue;
+    if (!include_inactive && !o->activeInHierarchy()) continue;
+    if (o->name_ == name) return o.get();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_) {
+    if (!o->parent_) roots.push_back(o.get());
+  }
+  return roots;
+}
+
+void Scene::RunPhysicsStep() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled() && !c->object_->destroy_requested_) c->OnPhysicsStep();
+  }
+}
+
+void Scene::RunFirstFrames() {
+  // The list may grow while it runs: objects revealed by a first frame get theirs in the same pass.
+  for (std::size_t i = 0; i < pending_first_frame_.size(); ++i) {
+    Component* c = pending_first_frame_[i];
+    if (!c || c->started_ || !c->isActiveAndEnabled() || c->object_->destroy_requested_) continue;
+    c->started_ = true;
+    c->OnFirstFrame();
+  }
+  std::erase_if(pending_first_frame_, [](Component* c) { return c->started_ || c->destroyed_; });
+}
+
+void Scene::RunFrame() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled() && !c->object_->destroy_requested_) c->OnFrame();
+  }
+}
+
+bool Scene::StartSequence(Component& owner, std::string name, Sequence sequence) {
+  if (!sequence.valid() || owner.destroyed_ || !owner.object_->activeInHierarchy()) return false;
+  auto entry = std::make_unique<RunningSequence>();
+  entry->owner = &owner;
+  entry->name = std::move(name);
+  entry->state = std::make_unique<SequenceState>();
+  entry->state->time = &time();
+  entry->root = std::move(sequence);
+  entry->root.Bind(entry->state.get());
+  RunningSequence& e = *entry;
+  sequences_.push_back(std::move(entry));
+  e.running = true;
+  e.state->current.resume();
+  e.running = false;
+  return true;
+}
+
+void Scene::StopSequence(const Component& owner, std::string_view name) {
+  for (auto& s : sequences_) {
+    if (s->owner == &owner && s->name == name) s->stopped = true;
+  }
+}
+
+void Scene::StopSequencesOf(const Component& owner) {
+  for (auto& s : sequences_) {
+    if (s->owner == &owner) s->stopped = true;
+  }
+}
+
+bool Scene::IsSequenceRunning(const Component& owner, std::string_view name) const {
+  for (const auto& s : sequences_) {
+    if (s->owner == &owner && s->name == name && !s->stopped && !s->state->done) return true;
+  }
+  return false;
+}
+
+void Scene::PruneSequences() {
+  std::erase_if(sequences_, [](const auto& s) { return (s->stopped || s->state->done) && !s->running; });
+}
+
+void Scene::AddInvocation(Component& owner, std::string name, double delay, double interval,
+                          std::function<void()> call) {
+  if (owner.destroyed_) return;
+  invocations_.push_back(Invocation{&owner, std::move(name), time().gameTime + std::max(0.0, delay), interval,
+                                    std::move(call)});
+}
+
+void Scene::CancelInvoke(const Component& owner, std::string_view name) {
+  for (auto& inv : invocations_) {
+    if (inv.owner == &owner && inv.name == name) inv.cancelled = true;
+  }
+}
+
+void Scene::CancelInvocationsOf(const Component& owner) {
+  for (auto& inv : invocations_) {
+    if (inv.owner == &owner) inv.cancelled = true;
+  }
+}
+
+bool Scene::IsInvoking(const Component& owner, std::string_view name) const {
+  for (const auto& inv : invocations_) {
+    if (inv.owner == &owner && inv.name == name && !inv.cancelled) return true;
+  }
+  return false;
+}
+
+void Scene::RunSequencesAndInvocations() {
+  const std::size_t sequence_count = sequences_.size();
+  for (std::size_t i = 0; i < sequence_count; ++i) {
+    RunningSequence& s = *sequences_[i];
+    if (s.stopped || s.state->done || s.running || !s.state->Ready()) continue;
+    s.state->wake = SequenceState::Wake::Now;
+    s.running = true;
+    s.state->current.resume();
+    s.running = false;
+  }
+  PruneSequences();
+
+  const double now = time().gameTime;
+  const std::size_t invocation_count = invocations_.size();
+  for (std::size_t i = 0; i < invocation_count; ++i) {
+    if (invocations_[i].cancelled || now < invocations_[i].at) continue;
+    if (invocations_[i].interval < 0) {
+      invocations_[i].cancelled = true;
+    } else {
+      invocations_[i].at += std::max(invocations_[i].interval, 1e-9);
+      if (invocations_[i].at < now) invocations_[i].at = now;
+    }
+    invocations_[i].call();
+  }
+  std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
+}
+
+}  // namespace parklot

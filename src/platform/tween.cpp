@@ -1,0 +1,315 @@
+#include "platform/tween.h"
+
+#include "platform/object.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace parklot {
+namespace {
+
+glm::vec4 GetPosition(void* t) { return glm::vec4(static_cast<GameObject*>(t)->position(), 0); }
+void SetPosition(void* t, const glm::vec4& v) { static_cast<GameObject*>(t)->SetPosition(glm::vec3(v)); }
+glm::vec4 GetLocalPosition(void* t) { return glm::vec4(static_cast<GameObject*>(t)->localPosition(), 0); }
+void SetLocalPosition(void* t, const glm::vec4& v) { static_cast<GameObject*>(t)->SetLocalPosition(glm::vec3(v)); }
+glm::vec4 GetScale(void* t) { return glm::vec4(static_cast<GameObject*>(t)->localScale(), 0); }
+void SetScale(void* t, const glm::vec4& v) { static_cast<GameObject*>(t)->SetLocalScale(glm::vec3(v)); }
+glm::vec4 GetEuler(void* t) { return glm::vec4(static_cast<GameObject*>(t)->localEulerAngles(), 0); }
+void SetEuler(void* t, const glm::vec4& v) { static_cast<GameObject*>(t)->SetLocalEulerAngles(glm::vec3(v)); }
+glm::vec4 GetColour(void* t) { return *static_cast<glm::vec4*>(t); }
+void SetColour(void* t, const glm::vec4& v) { *static_cast<glm::vec4*>(t) = v; }
+glm::vec4 GetAlpha(void* t) { return glm::vec4(static_cast<glm::vec4*>(t)->a, 0, 0, 0); }
+void SetAlpha(void* t, const glm::vec4& v) { static_cast<glm::vec4*>(t)->a = v.x; }
+glm::vec4 GetFloat(void* t) { return glm::vec4(*static_cast<float*>(t), 0, 0, 0); }
+void SetFloat(void* t, const glm::vec4& v) { *static_cast<float*>(t) = v.x; }
+
+// A damped oscillation around 0 that is exactly 0 at both ends. `vibrato` is the number of
+// swings over the whole punch; with elasticity below 1 the swings back past the start are
+// that much weaker.
+float PunchWave(float t, int vibrato, float elasticity) {
+  if (t <= 0 || t >= 1) return 0;
+  const int swings = vibrato < 1 ? 1 : vibrato;
+  const float wave = std::sin(t * static_cast<float>(swings) * std::numbers::pi_v<float>);
+  const float decay = 1 - t;
+  const float side = wave < 0 ? elasticity : 1.0f;
+  return wave * decay * side;
+}
+
+}  // namespace
+
+Tween& Tween::SetEase(Ease ease) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->ease = ease;
+  return *this;
+}
+
+Tween& Tween::SetLoops(int loops, LoopType type) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) {
+    s->loops = loops == 0 ? 1 : loops;
+    s->loop_type = type;
+  }
+  return *this;
+}
+
+Tween& Tween::SetRelative(bool relative) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->relative = relative;
+  return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->delay = seconds;
+  return *this;
+}
+
+Tween& Tween::SetRealTime(bool real) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->real_time = real;
+  return *this;
+}
+
+Tween& Tween::OnComplete(std::function<void()> callback) {
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->on_complete = std::move(callback);
+  return *this;
+}
+
+bool Tween::IsActive() const { return engine_ && engine_->Find(slot_, generation_) != nullptr; }
+
+void Tween::Kill(bool complete) {
+  if (engine_ && engine_->Find(slot_, generation_)) engine_->Finish(slot_, complete);
+}
+
+Tween TweenEngine::Make(Kind kind, const GameObject* owner, const void* key, void* target, Getter get,
+                        Setter set, const glm::vec4& goal, float duration) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  const std::uint32_t generation = s.generation + 1;
+  s = Slot{};
+  s.generation = generation;
+  s.live = true;
+  s.fresh = updating_;
+  s.kind = kind;
+  s.owner = owner;
+  s.key = key;
+  s.target = target;
+  s.get = get;
+  s.set = set;
+  s.goal = goal;
+  s.duration = duration < 0 ? 0 : duration;
+  return Tween(this, index, generation);
+}
+
+Tween TweenEngine::Move(GameObject& o, const glm::vec3& goal, float d) {
+  return Make(Kind::Value, &o, &o, &o, GetPosition, SetPosition, glm::vec4(goal, 0), d);
+}
+Tween TweenEngine::LocalMove(GameObject& o, const glm::vec3& goal, float d) {
+  return Make(Kind::Value, &o, &o, &o, GetLocalPosition, SetLocalPosition, glm::vec4(goal, 0), d);
+}
+Tween TweenEngine::Scale(GameObject& o, const glm::vec3& goal, float d) {
+  return Make(Kind::Value, &o, &o, &o, GetScale, SetScale, glm::vec4(goal, 0), d);
+}
+Tween TweenEngine::LocalRotate(GameObject& o, const glm::vec3& goal, float d) {
+  return Make(Kind::Value, &o, &o, &o, GetEuler, SetEuler, glm::vec4(goal, 0), d);
+}
+
+Tween TweenEngine::PunchPosition(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
+  Tween t = Make(Kind::Punch, &o, &o, &o, GetLocalPosition, SetLocalPosition, glm::vec4(strength, 0), d);
+  Slot* s = Find(t.slot_, t.generation_);
+  s->vibrato = vibrato;
+  s->elasticity = elasticity;
+  return t;
+}
+Tween TweenEngine::PunchScale(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
+  Tween t = Make(Kind::Punch, &o, &o, &o, GetScale, SetScale, glm::vec4(strength, 0), d);
+  Slot* s = Find(t.slot_, t.generation_);
+  s->vibrato = vibrato;
+  s->elasticity = elasticity;
+  return t;
+}
+Tween TweenEngine::PunchRotation(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
+  Tween t = Make(Kind::Punch, &o, &o, &o, GetEuler, SetEuler, glm::vec4(strength, 0), d);
+  Slot* s = Find(t.slot_, t.generation_);
+  s->vibrato = vibrato;
+  s->elasticity = elasticity;
+  return t;
+}
+
+Tween TweenEngine::Color(GameObject& owner, const void* key, glm::vec4* colour, const glm::vec4& goal, float d) {
+  return Make(Kind::Value, &owner, key, colour, GetColour, SetColour, goal, d);
+}
+Tween TweenEngine::Fade(GameObject& owner, const void* key, glm::vec4* colour, float alpha, float d) {
+  return Make(Kind::Value, &owner, key, colour, GetAlpha, SetAlpha, glm::vec4(alpha, 0, 0, 0), d);
+}
+Tween TweenEngine::Float(GameObject& owner, const void* key, float* value, float goal, float d) {
+  return Make(Kind::Value, &owner, key, value, GetFloat, SetFloat, glm::vec4(goal, 0, 0, 0), d);
+}
+Tween TweenEngine::Custom(GameObject& owner, const void* key, float from, float to, float d,
+                          std::function<void(float)> setter) {
+  Tween t = Make(Kind::Custom, &owner, key, nullptr, nullptr, nullptr, glm::vec4(to, 0, 0, 0), d);
+  Slot* s = Find(t.slot_, t.generation_);
+  s->start = glm::vec4(from, 0, 0, 0);
+  s->custom = std::move(setter);
+  return t;
+}
+
+TweenEngine::Slot* TweenEngine::Find(std::uint32_t slot, std::uint32_t generation) {
+  if (slot >= slots_.size()) return nullptr;
+  Slot& s = slots_[slot];
+  return s.live && s.generation == generation ? &s : nullptr;
+}
+
+const TweenEngine::Slot* TweenEngine::Find(std::uint32_t slot, std::uint32_t generation) const {
+  if (slot >= slots_.size()) return nullptr;
+  const Slot& s = slots_[slot];
+  return s.live && s.generation == generation ? &s : nullptr;
+}
+
+void TweenEngine::Begin(Slot& s) {
+  s.started = true;
+  if (s.kind == Kind::Custom) {
+    s.change = s.goal - s.start;
+    return;
+  }
+  s.start = s.get(s.target);
+  if (s.kind == Kind::Punch) return;
+  if (s.relative) s.goal = s.start + s.goal;
+  s.change = s.goal - s.start;
+}
+
+void TweenEngine::Apply(Slot& s, float loop_t) {
+  if (s.kind == Kind::Punch) {
+    s.set(s.target, s.start + s.goal * PunchWave(loop_t, s.vibrato, s.elasticity));
+    return;
+  }
+  float eased = Evaluate(s.ease, loop_t);
+  if (s.loop_type == LoopType::Yoyo && s.loops_done % 2 == 1) eased = 1 - eased;
+  const glm::vec4 value = s.start + s.change * eased;
+  if (s.kind == Kind::Custom) {
+    s.custom(value.x);
+  } else {
+    s.set(s.target, value);
+  }
+}
+
+bool TweenEngine::Advance(std::uint32_t index, float delta) {
+  Slot& s = slots_[index];
+  if (s.delay > 0) {
+    s.delay -= delta;
+    if (s.delay > 0) return true;
+    delta = -s.delay;
+    s.delay = 0;
+  }
+  if (!s.started) Begin(s);
+  s.elapsed += delta;
+  if (s.duration <= 0) {
+    Apply(s, 1);
+    return false;
+  }
+  // Whole loops that ended this frame; the remainder carries into the next loop so that
+  // endless loops keep an exact rate.
+  while (s.elapsed >= s.duration) {
+    s.loops_done += 1;
+    if (s.loops > 0 && s.loops_done >= s.loops) {
+      if (s.loop_type == LoopType::Yoyo) s.loops_done -= 1;
+      Apply(s, 1);
+      if (s.kind == Kind::Punch) s.set(s.target, s.start);
+      return false;
+    }
+    s.elapsed -= s.duration;
+    if (s.loop_type == LoopType::Incremental && s.kind != Kind::Punch) {
+      s.start += s.change;
+    }
+  }
+  Apply(s, s.elapsed / s.duration);
+  return true;
+}
+
+void TweenEngine::Finish(std::uint32_t index, bool call_back) {
+  Slot& s = slots_[index];
+  if (call_back) {
+    if (!s.started) Begin(s);
+    if (s.kind == Kind::Punch) {
+      s.set(s.target, s.start);
+    } else {
+      Apply(s, 1);
+    }
+  }
+  std::function<void()> callback = call_back ? std::move(s.on_complete) : nullptr;
+  Release(s);
+  free_.push_back(index);
+  if (callback) callback();
+}
+
+void TweenEngine::Release(Slot& s) {
+  s.live = false;
+  s.on_complete = nullptr;
+  s.custom = nullptr;
+  s.owner = nullptr;
+  s.key = nullptr;
+  s.target = nullptr;
+}
+
+void TweenEngine::Update(float game_delta, float real_delta) {
+  updating_ = true;
+  for (auto& s : slots_) s.fresh = false;
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i].live || slots_[i].fresh) continue;
+    const float delta = slots_[i].real_time ? real_delta : game_delta;
+    if (!Advance(i, delta)) {
+      // The callback runs after the slot is free, so it may start a tween on the same value.
+      std::function<void()> callback = std::move(slots_[i].on_complete);
+      Release(slots_[i]);
+      free_.push_back(i);
+      if (callback) callback();
+    }
+  }
+  updating_ = false;
+}
+
+int TweenEngine::Kill(const void* key, bool complete) {
+  int n = 0;
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].live && slots_[i].key == key) {
+      Finish(i, complete);
+      ++n;
+    }
+  }
+  return n;
+}
+
+bool TweenEngine::IsTweening(const void* key) const {
+  for (const auto& s : slots_) {
+    if (s.live && s.key == key) return true;
+  }
+  return false;
+}
+
+int TweenEngine::ActiveCount() const {
+  int n = 0;
+  for (const auto& s : slots_) n += s.live ? 1 : 0;
+  return n;
+}
+
+void TweenEngine::ForgetOwner(const GameObject& owner) {
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].live && slots_[i].owner == &owner) {
+      Release(slots_[i]);
+      free_.push_back(i);
+    }
+  }
+}
+
+void TweenEngine::Clear() {
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].live) {
+      Release(slots_[i]);
+      free_.push_back(i);
+    }
+  }
+}
+
+}  // namespace parklot

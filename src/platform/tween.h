@@ -1,0 +1,140 @@
+#pragma once
+// Tweens: values that move from where they are to a goal over a duration with an easing.
+//
+//   host.tweens().Move(car, goal, 2.0f).SetEase(Ease::Linear).OnComplete([&] { ... });
+//
+// A tween reads its start value when it begins (after its delay). Killing a tween without
+// completing leaves the value where it is and calls nothing; killing with completing jumps
+// to the end value and calls the completion callback. Tweens of a destroyed object die with
+// it; switching an object off does not stop its tweens.
+
+#include "platform/easing.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace parklot {
+
+class GameObject;
+class TweenEngine;
+
+enum class LoopType { Restart, Incremental, Yoyo };
+
+// A handle to a tween; stays safe to use after the tween ended (then it does nothing).
+class Tween {
+ public:
+  Tween() = default;
+
+  Tween& SetEase(Ease ease);
+  // -1 loops for ever.
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  // The goal is an offset from the start value.
+  Tween& SetRelative(bool relative = true);
+  Tween& SetDelay(float seconds);
+  // Runs on real time, ignoring the time scale.
+  Tween& SetRealTime(bool real = true);
+  Tween& OnComplete(std::function<void()> callback);
+
+  bool IsActive() const;
+  void Kill(bool complete = false);
+
+ private:
+  friend class TweenEngine;
+  Tween(TweenEngine* engine, std::uint32_t slot, std::uint32_t generation)
+      : engine_(engine), slot_(slot), generation_(generation) {}
+
+  TweenEngine* engine_ = nullptr;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
+};
+
+class TweenEngine {
+ public:
+  // How a tween reads and writes its value: up to four floats at `target`.
+  using Getter = glm::vec4 (*)(void* target);
+  using Setter = void (*)(void* target, const glm::vec4& value);
+
+  // Transform tweens; the object is the target.
+  Tween Move(GameObject& object, const glm::vec3& world_goal, float duration);
+  Tween LocalMove(GameObject& object, const glm::vec3& local_goal, float duration);
+  Tween Scale(GameObject& object, const glm::vec3& goal, float duration);
+  // Local Euler angles in degrees; goes the long way round when asked (relative 720 spins twice).
+  Tween LocalRotate(GameObject& object, const glm::vec3& goal_degrees, float duration);
+
+  // Punches: shake around the start and end exactly on it.
+  Tween PunchPosition(GameObject& object, const glm::vec3& strength, float duration, int vibrato = 10,
+                      float elasticity = 1.0f);
+  Tween PunchScale(GameObject& object, const glm::vec3& strength, float duration, int vibrato = 10,
+                   float elasticity = 1.0f);
+  Tween PunchRotation(GameObject& object, const glm::vec3& strength, float duration, int vibrato = 10,
+                      float elasticity = 1.0f);
+
+  // Property tweens. `target` is the key for Kill (the component that holds the value);
+  // `owner` is the object whose destruction ends the tween.
+  Tween Color(GameObject& owner, const void* target, glm::vec4* colour, const glm::vec4& goal, float duration);
+  Tween Fade(GameObject& owner, const void* target, glm::vec4* colour, float goal_alpha, float duration);
+  Tween Float(GameObject& owner, const void* target, float* value, float goal, float duration);
+  // Any value, through a setter called with the eased value.
+  Tween Custom(GameObject& owner, const void* target, float from, float to, float duration,
+               std::function<void(float)> setter);
+
+  // Kills every tween of the target; returns how many were running.
+  int Kill(const void* target, bool complete = false);
+  bool IsTweening(const void* target) const;
+  int ActiveCount() const;
+
+  void Update(float game_delta, float real_delta);
+  // Ends the tweens of a destroyed object without completing them.
+  void ForgetOwner(const GameObject& owner);
+  void Clear();
+
+ private:
+  friend class Tween;
+
+  enum class Kind { Value, Punch, Custom };
+
+  struct Slot {
+    std::uint32_t generation = 0;
+    bool live = false;
+    bool fresh = false;  // made during the current update; first advanced next update
+    bool started = false;
+    Kind kind = Kind::Value;
+    const GameObject* owner = nullptr;
+    const void* key = nullptr;
+    void* target = nullptr;
+    Getter get = nullptr;
+    Setter set = nullptr;
+    glm::vec4 start{0}, goal{0}, change{0};
+    int components = 4;
+    float duration = 0, delay = 0, elapsed = 0;
+    Ease ease = Ease::OutQuad;
+    int loops = 1, loops_done = 0;
+    LoopType loop_type = LoopType::Restart;
+    bool relative = false, real_time = false;
+    int vibrato = 10;
+    float elasticity = 1;
+    std::function<void()> on_complete;
+    std::function<void(float)> custom;
+  };
+
+  Tween Make(Kind kind, const GameObject* owner, const void* key, void* target, Getter get, Setter set,
+             const glm::vec4& goal, float duration);
+  Slot* Find(std::uint32_t slot, std::uint32_t generation);
+  const Slot* Find(std::uint32_t slot, std::uint32_t generation) const;
+  void Begin(Slot& s);
+  void Apply(Slot& s, float loop_t);
+  // Returns false when the tween has finished.
+  bool Advance(std::uint32_t index, float delta);
+  void Finish(std::uint32_t index, bool call_back);
+  void Release(Slot& s);
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+  bool updating_ = false;
+};
+
+}  // namespace parklot

@@ -1,0 +1,205 @@
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace parklot {
+namespace {
+
+using testing::HostFixture;
+
+std::vector<std::string> journal;
+
+// Writes every callback it receives into the journal as "name:callback".
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string name) : name_(std::move(name)) {}
+  int frames = 0;
+  int physicsSteps = 0;
+
+ protected:
+  void OnCreate() override { journal.push_back(name_ + ":create"); }
+  void OnSwitchedOn() override { journal.push_back(name_ + ":on"); }
+  void OnFirstFrame() override { journal.push_back(name_ + ":first"); }
+  void OnFrame() override {
+    if (frames++ == 0) journal.push_back(name_ + ":frame");
+  }
+  void OnPhysicsStep() override { ++physicsSteps; }
+  void OnTapped() override { journal.push_back(name_ + ":tap"); }
+  void OnSwitchedOff() override { journal.push_back(name_ + ":off"); }
+  void OnDestroyed() override { journal.push_back(name_ + ":destroyed"); }
+
+ private:
+  std::string name_;
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal.clear(); }
+  HostFixture f;
+};
+
+TEST_F(LifecycleTest, SceneLoadCreatesEveryObjectBeforeAnyFirstFrame) {
+  f.host->RegisterScene(1, [](Scene& s) {
+    auto& a = s.CreateObject("a");
+    a.AddComponent<Recorder>("a");
+    auto& b = s.CreateObject("b", &a);
+    b.AddComponent<Recorder>("b");
+    s.CreateObject("c").AddComponent<Recorder>("c");
+    EXPECT_TRUE(journal.empty()) << "callbacks ran while the scene was still being built";
+  });
+  f.host->LoadSceneNow(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "a:on", "b:create", "b:on", "c:create", "c:on"}));
+  f.Frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "a:on", "b:create", "b:on", "c:create", "c:on",
+                                               "a:first", "b:first", "c:first", "a:frame", "b:frame", "c:frame"}));
+  EXPECT_EQ(f.scene().buildIndex(), 1);
+}
+
+TEST_F(LifecycleTest, ObjectSwitchedOffAtCreationWaitsUntilSwitchedOn) {
+  GameObject* hidden = nullptr;
+  f.host->RegisterScene(1, [&](Scene& s) {
+    hidden = &s.CreateObject("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Recorder>("h");
+    s.CreateObject("child", hidden).AddComponent<Recorder>("child");
+  });
+  f.host->LoadSceneNow(1);
+  f.Run(0.5);
+  EXPECT_TRUE(journal.empty());
+
+  hidden->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"h:create", "h:on", "child:create", "child:on"}));
+  f.Frame();
+  EXPECT_EQ(journal.size(), 8u);
+  EXPECT_EQ(journal[4], "h:first");
+  EXPECT_EQ(journal[5], "child:first");
+
+  journal.clear();
+  hidden->SetActive(false);
+  f.Frame();
+  hidden->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"h:off", "child:off", "h:on", "child:on"}))
+      << "creation and first frame run only once";
+}
+
+TEST_F(LifecycleTest, TemplateCopyRunsItsCreationBeforeReturningAndPointsIntoItself) {
+  struct Wheel : Component {};
+  struct Car : Component {
+    Wheel* wheel = nullptr;
+    bool sawWheelAtCreation = false;
+    void OnCreate() override { sawWheelAtCreation = wheel && &wheel->gameObject().scene() == &scene(); }
+  };
+  Template recipe{"car", [](GameObject& root) {
+                    auto& car = root.AddComponent<Car>();
+                    auto& wheelObject = root.scene().CreateObject("wheel", &root);
+                    car.wheel = &wheelObject.AddComponent<Wheel>();
+                  }};
+  GameObject& first = f.scene().Instantiate(recipe);
+  GameObject& second = f.scene().Instantiate(recipe);
+  auto* a = first.GetComponent<Car>();
+  auto* b = second.GetComponent<Car>();
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->created() && a->sawWheelAtCreation);
+  EXPECT_EQ(&a->wheel->gameObject(), first.FindChild("wheel"));
+  EXPECT_EQ(&b->wheel->gameObject(), second.FindChild("wheel"));
+  EXPECT_NE(a->wheel, b->wheel);
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndReachesChildren) {
+  auto& parent = f.scene().CreateObject("parent");
+  parent.AddComponent<Recorder>("p");
+  f.scene().CreateObject("kid", &parent).AddComponent<Recorder>("k");
+  f.Frame();
+  journal.clear();
+
+  f.scene().Destroy(parent);
+  EXPECT_TRUE(parent.isDestroyed());
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(f.scene().ObjectCount(), 2u);
+  f.Frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:destroyed", "k:destroyed"}));
+  EXPECT_EQ(f.scene().ObjectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoadsAndOthersAreDestroyed) {
+  f.host->RegisterScene(1, [](Scene& s) { s.CreateObject("one").AddComponent<Recorder>("one"); });
+  f.host->RegisterScene(2, [](Scene& s) { s.CreateObject("two").AddComponent<Recorder>("two"); });
+  f.host->LoadSceneNow(1);
+  auto& kept = f.scene().CreateObject("kept");
+  kept.AddComponent<Recorder>("kept");
+  kept.KeepAcrossScenes();
+  f.Frame();
+  journal.clear();
+
+  f.host->LoadScene(2);
+  EXPECT_EQ(f.scene().buildIndex(), 1) << "a load waits for the end of the frame";
+  f.Frame();
+  EXPECT_EQ(f.scene().buildIndex(), 2);
+  EXPECT_NE(f.scene().FindObject("kept"), nullptr);
+  EXPECT_EQ(f.scene().FindObject("one"), nullptr);
+  EXPECT_NE(f.scene().FindObject("two"), nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"one:destroyed", "two:create", "two:on"}));
+}
+
+TEST_F(LifecycleTest, LoadingAnUnknownSceneLogsAndKeepsTheCurrentOne) {
+  f.host->RegisterScene(1, [](Scene& s) { s.CreateObject("one"); });
+  f.host->LoadSceneNow(1);
+  log::TakeLines();
+  f.host->LoadSceneNow(9);
+  EXPECT_EQ(f.scene().buildIndex(), 1);
+  auto lines = log::TakeLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].text.find("9"), std::string::npos);
+}
+
+TEST_F(LifecycleTest, FindAllSeesHiddenObjectsOnlyWhenAsked) {
+  f.scene().CreateObject("shown").AddComponent<Recorder>("s");
+  auto& hidden = f.scene().CreateObject("hidden");
+  hidden.SetActive(false);
+  hidden.AddComponent<Recorder>("h");
+  EXPECT_EQ(f.scene().FindAll<Recorder>(true).size(), 2u);
+  EXPECT_EQ(f.scene().FindAll<Recorder>(false).size(), 1u);
+}
+
+TEST_F(LifecycleTest, TapsReachOnlyActiveObjectsAndPhysicsRunsInFixedSteps) {
+  auto& object = f.scene().CreateObject("target");
+  auto& recorder = object.AddComponent<Recorder>("t");
+  f.Frame(0.05f);
+  f.Frame(0.05f);
+  EXPECT_EQ(recorder.physicsSteps, 5);
+  f.host->time().SetTimeScale(0);
+  f.Frame(0.5f);
+  EXPECT_EQ(recorder.physicsSteps, 5) << "no physics while game time stands still";
+
+  journal.clear();
+  f.Tap(object);
+  object.SetActive(false);
+  f.Tap(object);
+  EXPECT_EQ(journal, (std::vector<std::string>{"t:tap", "t:off"}));
+}
+
+TEST(TransformTest, WorldValuesFollowTheParentAndReparentingCanKeepThem) {
+  HostFixture f;
+  auto& parent = f.scene().CreateObject("parent");
+  parent.SetLocalPosition({10, 0, 0});
+  parent.SetLocalEulerAngles({0, 90, 0});
+  auto& child = f.scene().CreateObject("child", &parent);
+  child.SetLocalPosition({0, 0, 1});
+  // A quarter turn clockwise seen from above takes forward (+z) to the right (+x).
+  EXPECT_NEAR(child.position().x, 11, 1e-5);
+  EXPECT_NEAR(child.position().z, 0, 1e-5);
+  EXPECT_NEAR(parent.forward().x, 1, 1e-5);
+
+  child.SetParent(nullptr, true);
+  EXPECT_NEAR(child.position().x, 11, 1e-5);
+  EXPECT_NEAR(child.localEulerAngles().y, 90, 1e-3);
+
+  for (glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(350, 45, 5), glm::vec3(0, 270, 0)}) {
+    const glm::quat q = QuatFromEuler(e);
+    const glm::quat back = QuatFromEuler(EulerFromQuat(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
+}  // namespace
+}  // namespace parklot

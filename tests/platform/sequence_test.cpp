@@ -1,0 +1,147 @@
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace parklot {
+namespace {
+
+using testing::HostFixture;
+
+struct Runner : Component {
+  std::vector<std::string> steps;
+
+  Sequence GameWait(double s) {
+    co_await WaitSeconds(s);
+    steps.push_back("game");
+  }
+  Sequence RealWait(double s) {
+    co_await WaitRealSeconds(s);
+    steps.push_back("real");
+  }
+  Sequence Ticks() {
+    for (int i = 0;; ++i) {
+      steps.push_back("tick" + std::to_string(i));
+      co_await NextFrame();
+    }
+  }
+  Sequence Inner() {
+    steps.push_back("inner start");
+    co_await WaitSeconds(0.5);
+    steps.push_back("inner end");
+  }
+  Sequence Outer() {
+    steps.push_back("outer start");
+    co_await Inner();
+    steps.push_back("outer end");
+  }
+};
+
+class SequenceTest : public ::testing::Test {
+ protected:
+  Runner& MakeRunner() { return f.scene().CreateObject("runner").AddComponent<Runner>(); }
+  HostFixture f;
+};
+
+TEST_F(SequenceTest, GameTimeWaitStandsStillAtTimeScaleZeroWhileRealTimeRunsOn) {
+  Runner& r = MakeRunner();
+  r.StartSequence("game", r.GameWait(1.0));
+  r.StartSequence("real", r.RealWait(1.0));
+  f.host->time().SetTimeScale(0);
+  f.Run(2.0);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"real"}));
+  f.host->time().SetTimeScale(1);
+  f.Run(0.9);
+  EXPECT_EQ(r.steps.size(), 1u);
+  f.Run(0.2);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"real", "game"}));
+  EXPECT_FALSE(r.IsSequenceRunning("game"));
+}
+
+TEST_F(SequenceTest, StartRunsToTheFirstWaitAndNextFrameResumesOncePerFrame) {
+  Runner& r = MakeRunner();
+  r.StartSequence("ticks", r.Ticks());
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"tick0"}));
+  f.Frame();
+  f.Frame();
+  EXPECT_EQ(r.steps.back(), "tick2");
+}
+
+TEST_F(SequenceTest, StoppedOrSwitchedOffSequencesNeverResume) {
+  Runner& r = MakeRunner();
+  r.StartSequence("a", r.GameWait(0.5));
+  r.StartSequence("b", r.GameWait(0.5));
+  r.StopSequence("a");
+  EXPECT_FALSE(r.IsSequenceRunning("a"));
+  EXPECT_TRUE(r.IsSequenceRunning("b"));
+  f.Run(1.0);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"game"}));
+
+  r.steps.clear();
+  r.StartSequence("c", r.GameWait(0.5));
+  r.gameObject().SetActive(false);
+  r.gameObject().SetActive(true);
+  f.Run(1.0);
+  EXPECT_TRUE(r.steps.empty()) << "switching off ends a sequence for good";
+  EXPECT_FALSE(r.StartSequence("d", Sequence{}));
+
+  r.gameObject().SetActive(false);
+  EXPECT_FALSE(r.StartSequence("e", r.GameWait(0.1))) << "no sequence starts on a switched-off object";
+}
+
+TEST_F(SequenceTest, SequenceAwaitsAnotherAsOneStep) {
+  Runner& r = MakeRunner();
+  r.StartSequence("outer", r.Outer());
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"outer start", "inner start"}));
+  f.Run(0.6);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"outer start", "inner start", "inner end", "outer end"}));
+}
+
+TEST_F(SequenceTest, StoppingASequenceFromInsideItselfIsSafe) {
+  struct SelfStopper : Component {
+    int resumed = 0;
+    Sequence Run() {
+      for (;;) {
+        co_await NextFrame();
+        if (++resumed == 2) {
+          StopSequence("self");
+          gameObject().SetActive(false);
+        }
+      }
+    }
+  };
+  auto& s = f.scene().CreateObject("s").AddComponent<SelfStopper>();
+  s.StartSequence("self", s.Run());
+  f.Run(0.2);
+  EXPECT_EQ(s.resumed, 2);
+}
+
+TEST_F(SequenceTest, DelayedAndRepeatingInvocationsByName) {
+  Runner& r = MakeRunner();
+  int once = 0, repeated = 0, cancelled = 0;
+  r.Invoke("once", 0.5, [&] { ++once; });
+  r.InvokeRepeating("repeat", 0.1, 0.25, [&] { ++repeated; });
+  r.Invoke("cancelled", 0.5, [&] { ++cancelled; });
+  r.CancelInvoke("cancelled");
+  EXPECT_TRUE(r.IsInvoking("repeat"));
+  EXPECT_FALSE(r.IsInvoking("cancelled"));
+  f.Run(1.0, 0.01f);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(repeated, 4);  // at 0.1, 0.35, 0.6, 0.85
+  r.CancelInvoke("repeat");
+  f.Run(1.0, 0.01f);
+  EXPECT_EQ(repeated, 4);
+
+  // Switching off keeps invocations; destroying ends them.
+  r.Invoke("later", 0.5, [&] { ++once; });
+  r.gameObject().SetActive(false);
+  f.Run(0.6);
+  EXPECT_EQ(once, 2);
+  r.Invoke("never", 0.5, [&] { ++once; });
+  f.scene().Destroy(r.gameObject());
+  f.Run(1.0);
+  EXPECT_EQ(once, 2);
+}
+
+}  // namespace
+}  // namespace parklot
