@@ -1,0 +1,79 @@
+#include "platform/render.h"
+
+#include "platform/scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace parklot {
+
+Camera* Camera::Main(const Scene& scene) {
+  Camera* first = nullptr;
+  for (auto* camera : scene.FindAll<Camera>(false)) {
+    if (!camera->enabled()) continue;
+    if (camera->gameObject().tag() == "MainCamera") return camera;
+    if (!first) first = camera;
+  }
+  return first;
+}
+
+glm::mat4 Camera::View() const {
+  const GameObject& o = gameObject();
+  const glm::vec3 eye = o.position();
+  return glm::lookAtLH(eye, eye + o.forward(), o.up());
+}
+
+glm::mat4 Camera::Projection(float aspect) const {
+  if (aspect <= 0) aspect = 1;
+  if (orthographic) {
+    const float h = orthographicSize;
+    return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+  }
+  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, float aspect) const {
+  const glm::vec4 view = View() * glm::vec4(world, 1);
+  const glm::vec4 clip = Projection(aspect) * view;
+  const float w = std::abs(clip.w) < 1e-12f ? 1e-12f : clip.w;
+  return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, view.z};
+}
+
+Ray Camera::ViewportPointToRay(const glm::vec2& viewport, float aspect) const {
+  const glm::mat4 inverse = glm::inverse(Projection(aspect) * View());
+  const glm::vec2 ndc = viewport * 2.0f - 1.0f;
+  glm::vec4 near_point = inverse * glm::vec4(ndc, -1, 1);
+  glm::vec4 far_point = inverse * glm::vec4(ndc, 1, 1);
+  near_point /= near_point.w;
+  far_point /= far_point.w;
+  return {glm::vec3(near_point), glm::normalize(glm::vec3(far_point - near_point))};
+}
+
+std::optional<float> BoxCollider::Raycast(const Ray& ray) const {
+  // In the box's own space the box is axis-aligned; the ray parameter stays in world units
+  // because the change of space is affine.
+  const glm::mat4 to_local = glm::inverse(gameObject().localToWorld());
+  const glm::vec3 origin = glm::vec3(to_local * glm::vec4(ray.origin, 1)) - center;
+  const glm::vec3 direction = glm::vec3(to_local * glm::vec4(ray.direction, 0));
+  const glm::vec3 half = size * 0.5f;
+  float t_min = 0;
+  float t_max = std::numeric_limits<float>::max();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::abs(direction[axis]) < 1e-9f) {
+      if (origin[axis] < -half[axis] || origin[axis] > half[axis]) return std::nullopt;
+      continue;
+    }
+    float t1 = (-half[axis] - origin[axis]) / direction[axis];
+    float t2 = (half[axis] - origin[axis]) / direction[axis];
+    if (t1 > t2) std::swap(t1, t2);
+    t_min = std::max(t_min, t1);
+    t_max = std::min(t_max, t2);
+    if (t_min > t_max) return std::nullopt;
+  }
+  return t_min;
+}
+
+}  // namespace parklot

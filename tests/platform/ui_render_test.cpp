@@ -1,0 +1,95 @@
+#include "fixture.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+namespace parklot {
+namespace {
+
+using testing::HostFixture;
+
+TEST(UiTest, ButtonsClickOnlyWhenActiveInteractableAndNotBlockedByAGroup) {
+  HostFixture f;
+  auto& hud = f.scene().CreateObject("hud");
+  hud.AddComponent<HudLayer>();
+  auto& panel = f.scene().CreateObject("panel", &hud);
+  auto& group = panel.AddComponent<OpacityGroup>();
+  auto& object = f.scene().CreateObject("button", &panel);
+  auto& button = object.AddComponent<Button>();
+  int clicks = 0;
+  button.AddListener([&] { ++clicks; });
+  EXPECT_TRUE(button.Click());
+  button.interactable = false;
+  EXPECT_FALSE(button.Click());
+  button.interactable = true;
+  group.interactable = false;
+  EXPECT_FALSE(button.Click());
+  group.interactable = true;
+  panel.SetActive(false);
+  EXPECT_FALSE(button.Click());
+  panel.SetActive(true);
+  button.SetListener([&] { clicks += 10; });
+  button.Click();
+  EXPECT_EQ(clicks, 11);
+}
+
+TEST(UiTest, OpacityMultipliesDownTheTreeAndHudPositionsAreRelativeToTheLayerPivot) {
+  HostFixture f;
+  auto& hud = f.scene().CreateObject("hud");
+  hud.AddComponent<HudLayer>();
+  hud.AddComponent<OpacityGroup>().alpha = 0.5f;
+  auto& panel = f.scene().CreateObject("panel", &hud);
+  panel.AddComponent<OpacityGroup>().alpha = 0.5f;
+  panel.SetLocalPosition({100, -200, 0});
+  panel.SetLocalScale({2, 2, 1});
+  auto& icon = f.scene().CreateObject("icon", &panel);
+  icon.SetLocalPosition({10, 10, 0});
+  EXPECT_FLOAT_EQ(EffectiveAlpha(icon), 0.25f);
+  EXPECT_EQ(FindHudLayer(icon), hud.GetComponent<HudLayer>());
+  const glm::vec2 p = HudPosition(icon);
+  EXPECT_NEAR(p.x, 120, 1e-4);
+  EXPECT_NEAR(p.y, -180, 1e-4);
+}
+
+TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
+  HostFixture f;
+  auto& eye = f.scene().CreateObject("camera");
+  eye.SetTag("MainCamera");
+  auto& camera = eye.AddComponent<Camera>();
+  eye.SetPosition({0, 20, -10});
+  eye.SetLocalEulerAngles({60, 0, 0});  // looking down and forward
+  f.scene().CreateObject("other").AddComponent<Camera>();
+  ASSERT_EQ(Camera::Main(f.scene()), &camera);
+
+  const float aspect = 540.0f / 960.0f;
+  const glm::vec3 target(3, 0, 5);
+  const glm::vec3 vp = camera.WorldToViewportPoint(target, aspect);
+  EXPECT_GT(vp.z, 0);
+  const Ray ray = camera.ViewportPointToRay(glm::vec2(vp), aspect);
+  // The ray through the projected point passes through the point.
+  const float t = glm::dot(target - ray.origin, ray.direction);
+  EXPECT_LT(glm::length(ray.origin + ray.direction * t - target), 1e-3f);
+  // Straight ahead is the middle of the view.
+  const glm::vec3 centre = camera.WorldToViewportPoint(eye.position() + eye.forward() * 7.0f, aspect);
+  EXPECT_NEAR(centre.x, 0.5f, 1e-5);
+  EXPECT_NEAR(centre.y, 0.5f, 1e-5);
+  EXPECT_NEAR(centre.z, 7.0f, 1e-4);
+
+  auto& near_box = f.scene().CreateObject("near");
+  near_box.SetPosition(eye.position() + (target - eye.position()) * 0.9f);
+  near_box.SetLocalEulerAngles({0, 30, 0});
+  auto& near_collider = near_box.AddComponent<BoxCollider>();
+  near_collider.size = {2, 1, 2};
+  auto& far_box = f.scene().CreateObject("far");
+  far_box.SetPosition(target);
+  auto& far_collider = far_box.AddComponent<BoxCollider>();
+  auto near_hit = near_collider.Raycast(ray);
+  auto far_hit = far_collider.Raycast(ray);
+  ASSERT_TRUE(near_hit && far_hit);
+  EXPECT_LT(*near_hit, *far_hit);
+  EXPECT_FALSE(far_collider.Raycast(Ray{{100, 0, 0}, {0, 0, 1}}));
+}
+
+}  // namespace
+}  // namespace parklot
