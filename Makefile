@@ -28,10 +28,8 @@ deps:
 	  exit 1; \
 	fi
 
-$(PLAY_DIR)/build.ninja $(PLAY_DIR)/Makefile:
+build: deps
 	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
-
-build: deps $(PLAY_DIR)/build.ninja
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 
 play: build
