@@ -1,0 +1,41 @@
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace parklot {
+namespace {
+
+TEST(LogTest, LinesFromManyThreadsArriveWholeWithTheirLevels) {
+  log::SetEcho(false);
+  log::TakeLines();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) {
+        if (i % 2) {
+          log::Error("thread {} line {}", t, i);
+        } else {
+          log::Info("thread {} line {}", t, i);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const auto lines = log::TakeLines();
+  ASSERT_EQ(lines.size(), 800u);
+  std::set<std::string> unique;
+  for (const auto& line : lines) {
+    unique.insert(line.text);
+    const bool odd = (line.text.back() - '0') % 2 == 1;
+    EXPECT_EQ(line.level, odd ? LogLevel::Error : LogLevel::Info) << line.text;
+  }
+  EXPECT_EQ(unique.size(), 800u);
+  EXPECT_TRUE(log::TakeLines().empty());
+}
+
+}  // namespace
+}  // namespace parklot
