@@ -1,0 +1,129 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/preferences.h"
+
+namespace parklot {
+namespace {
+
+// ---- Preferences store against raw SQLite ----
+
+namespace fs = std::filesystem;
+
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "parklot-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+constexpr const char* kBenchKey = "bench.coins";
+
+void BM_StoreWriteInt(benchmark::State& state) {
+  BenchFolder folder;
+  auto prefs = OpenPreferencesFile(folder / "store.db");
+  int value = 0;
+  for (auto _ : state) prefs->SetInt(kBenchKey, ++value);
+}
+BENCHMARK(BM_StoreWriteInt);
+
+void BM_StoreReadInt(benchmark::State& state) {
+  BenchFolder folder;
+  auto prefs = OpenPreferencesFile(folder / "store.db");
+  prefs->SetInt(kBenchKey, 42);
+  for (auto _ : state) benchmark::DoNotOptimize(prefs->GetInt(kBenchKey));
+}
+BENCHMARK(BM_StoreReadInt);
+
+// The same table and statements the store uses, with nothing around them.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const fs::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                     " value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON "
+                           "CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = "
+                           "excluded.value",
+                           -1, &upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &select_,
+                           nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+  ~RawDatabase() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(select_);
+    sqlite3_close(db_);
+  }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+
+  void Upsert(const char* key, int value) {
+    sqlite3_bind_text(upsert_, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, 1);
+    sqlite3_bind_int(upsert_, 3, value);
+    if (sqlite3_step(upsert_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    sqlite3_reset(upsert_);
+  }
+
+  int Select(const char* key) {
+    sqlite3_bind_text(select_, 1, key, -1, SQLITE_STATIC);
+    int value = 0;
+    if (sqlite3_step(select_) == SQLITE_ROW && sqlite3_column_int(select_, 0) == 1) {
+      value = sqlite3_column_int(select_, 1);
+    }
+    sqlite3_reset(select_);
+    return value;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+void BM_RawSqliteUpsert(benchmark::State& state) {
+  BenchFolder folder;
+  RawDatabase db(folder / "raw.db");
+  int value = 0;
+  for (auto _ : state) db.Upsert(kBenchKey, ++value);
+}
+BENCHMARK(BM_RawSqliteUpsert);
+
+void BM_RawSqliteSelect(benchmark::State& state) {
+  BenchFolder folder;
+  RawDatabase db(folder / "raw.db");
+  db.Upsert(kBenchKey, 42);
+  for (auto _ : state) benchmark::DoNotOptimize(db.Select(kBenchKey));
+}
+BENCHMARK(BM_RawSqliteSelect);
+
+}  // namespace
+}  // namespace parklot
+
+
