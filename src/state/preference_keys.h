@@ -1,0 +1,39 @@
+#pragma once
+// Every key the game keeps in the preferences store, in one place, so that two owners can
+// never drift apart on a spelling. Owners read and write through these names only.
+
+#include <string>
+#include <string_view>
+
+namespace parklot::preference_keys {
+
+// Progress (GameManager).
+inline constexpr std::string_view Money = "Money";
+inline constexpr std::string_view Experience = "Experience";
+inline constexpr std::string_view Level = "Level";
+inline constexpr std::string_view Area = "Area";
+inline constexpr std::string_view PlayedLevel = "PlayedLevel";
+inline constexpr std::string_view UnlockedSlotCount = "UnlockedSlotCount";
+inline constexpr std::string_view FirstOpen = "FirstOpen";
+inline constexpr std::string_view CountdownActive = "CountdownActive";
+
+// Stored clock ticks, as decimal text.
+inline constexpr std::string_view IncomeBoostStartTime = "IncomeBoostStartTime";
+inline constexpr std::string_view LastInterstitialSeconds = "LastInterstitialSeconds";
+
+// Settings: 0 on, -1 off.
+inline constexpr std::string_view SoundToggle = "SoundToggle";
+inline constexpr std::string_view MusicToggle = "MusicToggle";
+inline constexpr std::string_view VibrationToggle = "VibrationToggle";
+
+// Tutorial flags.
+inline constexpr std::string_view TutorialCompleted = "TutorialCompleted";
+inline constexpr std::string_view PurchaseTutorialCompleted = "PurchaseTutorialCompleted";
+
+// Purchase flags. Neither carries the area, so ids must differ across all areas.
+// Slot 3: "3purchased".
+std::string SlotPurchased(int id);
+// Bay 0: "standingPoint0purchased".
+std::string StandingPointPurchased(int lineId);
+
+}  // namespace parklot::preference_keys
