@@ -36,13 +36,26 @@ void Host::RegisterScene(int build_index, SceneBuilder builder) { scenes_[build_
 void Host::LoadScene(int build_index) { requested_scene_ = build_index; }
 
 void Host::LoadSceneNow(int build_index) {
-  auto it = scenes_.find(build_index);
-  if (it == scenes_.end()) {
-    log::Error("scene {} cannot be loaded: no scene has that build index", build_index);
+  if (stepping_ || loading_ || scene_->runningCreation()) {
+    // Replacing the scene now would pull objects out from under a running callback.
+    requested_scene_ = build_index;
     return;
   }
-  SceneBuilder builder = it->second;
-  scene_->Replace(build_index, builder);
+  std::optional<int> next = build_index;
+  while (next) {
+    const int index = *next;
+    requested_scene_.reset();
+    auto it = scenes_.find(index);
+    if (it == scenes_.end()) {
+      log::Error("scene {} cannot be loaded: no scene has that build index", index);
+      return;
+    }
+    SceneBuilder builder = it->second;
+    loading_ = true;
+    scene_->Replace(index, builder);
+    loading_ = false;
+    next = requested_scene_;
+  }
 }
 
 void Host::DeliverTap(const Tap& tap) {
@@ -58,6 +71,7 @@ void Host::DeliverTap(const Tap& tap) {
 
 void Host::Step(float real_delta, const FrameInput& input) {
   real_delta = std::max(real_delta, 0.0f);
+  stepping_ = true;
   input_ = input;
   time_.frameCount += 1;
   time_.realDeltaTime = real_delta;
@@ -82,12 +96,9 @@ void Host::Step(float real_delta, const FrameInput& input) {
   scene_->RunSequencesAndInvocations();
   tweens_.Update(game_delta, real_delta);
   scene_->RunDestruction();
+  stepping_ = false;
 
-  if (requested_scene_) {
-    const int index = *requested_scene_;
-    requested_scene_.reset();
-    LoadSceneNow(index);
-  }
+  if (requested_scene_) LoadSceneNow(*requested_scene_);
 }
 
 }  // namespace parklot

@@ -91,7 +91,8 @@ class Host {
   bool HasScene(int build_index) const { return scenes_.count(build_index) > 0; }
   // Loads at the end of the current frame (or of the next one, outside a frame).
   void LoadScene(int build_index);
-  // Loads at once; for start-up, outside a frame.
+  // Loads at once; for start-up, outside a frame. Asked from inside a frame or a callback
+  // (a boot scene that moves on), it waits until that has finished.
   void LoadSceneNow(int build_index);
 
   void SetTapResolver(TapResolver resolver) { tap_resolver_ = std::move(resolver); }
@@ -129,6 +130,8 @@ class Host {
   FrameInput input_;
   std::map<std::type_index, std::shared_ptr<void>> services_;
   Host* previous_ = nullptr;
+  bool stepping_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace parklot

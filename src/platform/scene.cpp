@@ -48,6 +48,7 @@ void Scene::FlushCreation() {
   std::vector<Component*> batch;
   batch.swap(pending_creation_);
   std::vector<Component*> waiting;
+  ++flush_depth_;
   for (auto* c : batch) {
     if (c->destroyed_ || c->object_->isDestroyed()) continue;
     if (!c->object_->activeInHierarchy()) {
@@ -59,6 +60,7 @@ void Scene::FlushCreation() {
     if (!c->destroyed_ && c->object_->activeInHierarchy()) c->OnSwitchedOn();
     pending_first_frame_.push_back(c);
   }
+  --flush_depth_;
   pending_creation_.insert(pending_creation_.begin(), waiting.begin(), waiting.end());
 }
 

@@ -89,6 +89,9 @@ class Scene {
   void RunSequencesAndInvocations();
   void RunDestruction();
 
+  // True while creation callbacks run; a scene must not be replaced then.
+  bool runningCreation() const { return flush_depth_ > 0; }
+
   // Removes every object that is not kept across scenes, then builds the new scene.
   void Replace(int build_index, const std::function<void(Scene&)>& builder);
 
@@ -137,7 +140,7 @@ class Scene {
   std::uint64_t next_object_id_ = 1;
   std::uint64_t next_component_order_ = 1;
   int batch_depth_ = 0;
-  bool flushing_ = false;
+  int flush_depth_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;          // every live component, in creation order
   std::vector<Component*> pending_creation_;    // added, not yet created

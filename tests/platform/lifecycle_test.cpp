@@ -203,3 +203,39 @@ TEST(TransformTest, WorldValuesFollowTheParentAndReparentingCanKeepThem) {
 
 }  // namespace
 }  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// A boot scene that moves on from its creation callback must not pull its own objects out
+// from under the callback that is running.
+struct MovesOn : Component {
+  int to;
+  explicit MovesOn(int target) : to(target) {}
+  void OnCreate() override { host().LoadSceneNow(to); }
+};
+
+TEST(SceneLoadTest, LoadAskedFromACreationCallbackWaitsForTheCallbackToFinish) {
+  testing::HostFixture f;
+  f.host->RegisterScene(0, [](Scene& s) { s.CreateObject("boot").AddComponent<MovesOn>(1); });
+  f.host->RegisterScene(1, [](Scene& s) { s.CreateObject("area"); });
+  f.host->LoadSceneNow(0);
+  EXPECT_EQ(f.scene().buildIndex(), 1);
+  EXPECT_EQ(f.scene().FindObject("boot"), nullptr);
+  EXPECT_NE(f.scene().FindObject("area"), nullptr);
+
+  auto& mover = f.scene().CreateObject("late");
+  mover.SetActive(false);
+  mover.AddComponent<MovesOn>(0);
+  struct SwitchOn : Component {
+    GameObject* target = nullptr;
+    void OnFrame() override { target->SetActive(true); }
+  };
+  f.scene().CreateObject("switch").AddComponent<SwitchOn>().target = &mover;
+  f.Frame();  // the load asked for inside the frame happens at its end, then boot moves on again
+  EXPECT_EQ(f.scene().buildIndex(), 1);
+  EXPECT_NE(f.scene().FindObject("area"), nullptr);
+}
+
+}  // namespace
+}  // namespace parklot
