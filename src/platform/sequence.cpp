@@ -23,9 +23,16 @@ void detail::WaitAwaiter::await_suspend(Sequence::Handle h) {
     case SequenceState::Wake::GameTime: s->at = s->time->gameTime + seconds; break;
     case SequenceState::Wake::RealTime: s->at = s->time->realTime + seconds; break;
     case SequenceState::Wake::Frame: s->frame = s->time->frameCount + 1; break;
-    case SequenceState::Wake::Until: s->until = std::move(until); break;
+    case SequenceState::Wake::Until:
     case SequenceState::Wake::Now: break;
   }
+}
+
+void detail::UntilAwaiter::await_suspend(Sequence::Handle h) {
+  SequenceState* s = h.promise().state;
+  s->current = h;
+  s->wake = SequenceState::Wake::Until;
+  s->until = *condition;
 }
 
 }  // namespace parklot

@@ -105,10 +105,19 @@ class [[nodiscard]] Sequence {
 };
 
 namespace detail {
+// Awaiters hold nothing that needs destroying: g++ 12 destroys the temporaries of a co_await
+// expression twice, which is harmless only for trivially destructible ones.
 struct WaitAwaiter {
   SequenceState::Wake kind;
   double seconds;
-  std::function<bool()> until;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h);
+  void await_resume() const noexcept {}
+};
+
+struct UntilAwaiter {
+  const std::function<bool()>* condition;
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h);
@@ -117,18 +126,16 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits this many seconds of game time (stands still while the time scale is 0).
-inline detail::WaitAwaiter WaitSeconds(double seconds) {
-  return {SequenceState::Wake::GameTime, seconds, {}};
-}
+inline detail::WaitAwaiter WaitSeconds(double seconds) { return {SequenceState::Wake::GameTime, seconds}; }
 // Waits this many seconds of real time, whatever the time scale.
-inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
-  return {SequenceState::Wake::RealTime, seconds, {}};
-}
+inline detail::WaitAwaiter WaitRealSeconds(double seconds) { return {SequenceState::Wake::RealTime, seconds}; }
 // Resumes in the next frame.
-inline detail::WaitAwaiter NextFrame() { return {SequenceState::Wake::Frame, 0, {}}; }
-// Resumes in the first frame in which the condition holds (checked once a frame).
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-  return {SequenceState::Wake::Until, 0, std::move(condition)};
-}
+inline detail::WaitAwaiter NextFrame() { return {SequenceState::Wake::Frame, 0}; }
+// Resumes in the first frame in which the condition holds (checked once a frame). The
+// condition must be a named std::function in the sequence, for the reason given above:
+//   const std::function<bool()> done = [request] { return request->isDone(); };
+//   co_await WaitUntil(done);
+inline detail::UntilAwaiter WaitUntil(const std::function<bool()>& condition) { return {&condition}; }
+detail::UntilAwaiter WaitUntil(std::function<bool()>&& condition) = delete;
 
 }  // namespace parklot

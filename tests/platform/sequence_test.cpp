@@ -96,6 +96,27 @@ TEST_F(SequenceTest, SequenceAwaitsAnotherAsOneStep) {
   EXPECT_EQ(r.steps, (std::vector<std::string>{"outer start", "inner start", "inner end", "outer end"}));
 }
 
+TEST_F(SequenceTest, WaitUntilHoldsItsConditionUntilItIsMet) {
+  struct Watcher : Component {
+    std::shared_ptr<int> counter = std::make_shared<int>(0);
+    bool done = false;
+    Sequence Watch() {
+      const std::shared_ptr<int> seen = counter;
+      const std::function<bool()> reached = [seen] { return *seen >= 3; };
+      co_await WaitUntil(reached);
+      done = true;
+    }
+  };
+  auto& w = f.scene().CreateObject("w").AddComponent<Watcher>();
+  w.StartSequence("watch", w.Watch());
+  f.Run(0.5);
+  EXPECT_FALSE(w.done);
+  *w.counter = 3;
+  f.Frame();
+  EXPECT_TRUE(w.done);
+  EXPECT_EQ(w.counter.use_count(), 1) << "the condition's captures were released exactly once";
+}
+
 TEST_F(SequenceTest, StoppingASequenceFromInsideItselfIsSafe) {
   struct SelfStopper : Component {
     int resumed = 0;
