@@ -1,0 +1,1 @@
+#include "services/interstitial_trigger_controller.h"
