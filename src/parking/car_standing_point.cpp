@@ -1,0 +1,134 @@
+#include "parking/car_standing_point.h"
+
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/run_statics.h"
+#include "presentation/audio_manager.h"
+#include "presentation/ui_controller.h"
+#include "services/ads_manager.h"
+#include "services/analytics_extension.h"
+#include "services/rate_popup_controller.h"
+#include "state/game_manager.h"
+#include "state/money_rounding.h"
+#include "state/preference_keys.h"
+#include "state/remote_variables.h"
+
+namespace parklot {
+namespace {
+
+RunStaticReset reset_([] { CarStandingPoint::OnBecomeAvailable.Clear(); });
+
+constexpr glm::vec4 kAffordable{1, 1, 1, 1};
+constexpr glm::vec4 kTooExpensive{1, 0, 0, 1};
+
+void SetShown(GameObject* element, bool shown) {
+  if (element) element->SetActive(shown);
+}
+
+float CurrentMoney() { return GameManager::instance ? GameManager::instance->Money() : 0.0f; }
+
+}  // namespace
+
+bool CarStandingPoint::Purchased() const {
+  return price == 0 || host().preferences().GetInt(preference_keys::StandingPointPurchased(lineId), 0) == 1;
+}
+
+void CarStandingPoint::SetPurchased(bool purchased) {
+  host().preferences().SetInt(preference_keys::StandingPointPurchased(lineId), purchased ? 1 : 0);
+}
+
+void CarStandingPoint::SetIsAvailable(bool available) {
+  full = !available;
+  if (available) OnBecomeAvailable.Raise(*this);
+}
+
+void CarStandingPoint::OnCreate() {
+  // Waits, switched off, for another purchase's chain to reveal it.
+  if (hideOnAwake) gameObject().SetActive(false);
+}
+
+void CarStandingPoint::OnFirstFrame() {
+  Listen(GameManager::OnMoneyChanged, [this] { ShowPrice(); });
+  ShowPrice();
+  if (Purchased()) {
+    SetUnlocked();
+  } else {
+    SetLocked();
+  }
+  SetShown(freeRwArea, GameManager::Level() > 0);
+  if (freeRwButton) freeRwButton->AddListener([this] { UnlockRW(); });
+}
+
+void CarStandingPoint::ShowPrice() {
+  if (!txtPrice) return;
+  txtPrice->text = FormatMoney(price);
+  txtPrice->colour = CurrentMoney() >= price ? kAffordable : kTooExpensive;
+}
+
+void CarStandingPoint::SetLocked() {
+  if (priceTapArea) priceTapArea->SetEnabled(true);
+  SetShown(priceArea, true);
+  SetShown(standArea, false);
+}
+
+void CarStandingPoint::SetUnlocked() {
+  if (priceTapArea) priceTapArea->SetEnabled(false);
+  SetShown(priceArea, false);
+  if (standArea) {
+    // The stand grows out of the ground.
+    standArea->SetLocalScale({1, 1, 0});
+    standArea->SetActive(true);
+    host().tweens().Scale(*standArea, glm::vec3(1), kStandGrowSeconds).SetEase(Ease::OutBack);
+  }
+  for (GameObject* chained : chainedSlots) SetShown(chained, true);
+  SetIsAvailable(true);
+}
+
+void CarStandingPoint::OnTapped() {
+  // Only the price sign's tap area buys, and only while it is switched on.
+  if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return;
+  if (!GameManager::instance) return;
+  const float money = GameManager::instance->Money();
+  if (price > money) return;
+  GameManager::instance->SetMoney(money - price);
+  Unlock();
+}
+
+void CarStandingPoint::UnlockRW() {
+  if (freeRwButton) freeRwButton->interactable = false;
+  auto answer = [this, alive = std::weak_ptr<bool>(alive_)](bool watched) {
+    if (alive.expired()) return;  // the scene ended while the advert played
+    if (freeRwButton) freeRwButton->interactable = true;
+    if (!watched) return;
+    AnalyticsExtension::LogRVWatched("entry_point");
+    // Bought some other way while the advert played: counting it twice would fire the
+    // purchase milestones wrongly.
+    if (Purchased()) return;
+    Unlock();
+  };
+  if (AdsManager::instance) {
+    AdsManager::instance->ShowRewarded(std::move(answer));
+  } else {
+    answer(false);
+  }
+}
+
+void CarStandingPoint::Unlock() {
+  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  const int count = GameManager::UnlockedSlotCount() + 1;
+  GameManager::SetUnlockedSlotCount(count);
+  if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
+  if (count == RemoteVariables::show_incomepanel_slot) {
+    if (UIController::instance) {
+      UIController::instance->ShowIncomeBoostPanel();
+    } else {
+      log::Error("bay {} cannot offer the income boost: the scene has no HUD", lineId);
+    }
+  } else if (RemoteVariables::inter_trigger_slot_unlock && count >= RemoteVariables::first_inter_slot) {
+    if (AdsManager::instance) AdsManager::instance->ShowInterstitial();
+  }
+  SetPurchased(true);
+  SetUnlocked();
+}
+
+}  // namespace parklot

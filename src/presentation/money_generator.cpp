@@ -1,0 +1,40 @@
+#include "presentation/money_generator.h"
+
+#include "platform/log.h"
+#include "platform/run_statics.h"
+#include "presentation/ui_controller.h"
+#include "state/game_manager.h"
+
+namespace parklot {
+namespace {
+
+RunStaticReset reset_([] { MoneyGenerator::instance = nullptr; });
+
+}  // namespace
+
+void MoneyGenerator::OnCreate() { instance = this; }
+
+void MoneyGenerator::OnDestroyed() {
+  if (instance == this) instance = nullptr;
+}
+
+void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount) {
+  GameObject& money = scene().Instantiate(SingleMoney);
+  money.SetPosition(position);
+  // Many pick-ups share the name: each runs as its own sequence.
+  StartSequence("HandOver", HandOver(money, amount));
+}
+
+Sequence MoneyGenerator::HandOver(GameObject& money, float amount) {
+  co_await WaitSeconds(UIController::kPickUpSeconds);
+  if (UIController::instance) {
+    UIController::instance->Collect(money, amount);
+    co_return;
+  }
+  // Without a HUD there is no flight to credit on arrival; the payment is not lost for it.
+  log::Error("money pick-up of {} has no HUD to fly to; credited at once", amount);
+  if (GameManager::instance) GameManager::instance->SetMoney(GameManager::instance->Money() + amount);
+  scene().Destroy(money);
+}
+
+}  // namespace parklot

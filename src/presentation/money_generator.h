@@ -1,0 +1,30 @@
+#pragma once
+// Turns a car's payment into a money pick-up above the car; after a short moment the HUD
+// takes it over and flies it to the counter, where the money is credited.
+
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+
+#include <glm/vec3.hpp>
+
+namespace parklot {
+
+class MoneyGenerator : public Component {
+ public:
+  static inline MoneyGenerator* instance = nullptr;
+
+  Template SingleMoney;
+
+  // `amount` is the car's price when it pays, `position` where the car is.
+  void GenerateMoney(const glm::vec3& position, float amount);
+
+ protected:
+  void OnCreate() override;
+  void OnDestroyed() override;
+
+ private:
+  Sequence HandOver(GameObject& money, float amount);
+};
+
+}  // namespace parklot

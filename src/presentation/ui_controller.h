@@ -1,0 +1,73 @@
+#pragma once
+// The HUD: the money counter, the level texts and bar, the full-screen transition between
+// areas, and the flight that turns every payment into money. A payment is credited only when
+// its money image reaches the counter, so the counter never runs ahead of what the player saw.
+
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
+
+namespace parklot {
+
+class IncomeBoostPanel;
+
+class UIController : public Component {
+ public:
+  // The HUD of the current scene.
+  static inline UIController* instance = nullptr;
+  // The first HUD of this run of the app has been created; later scenes fade in from cover.
+  static inline bool sessionStarted = false;
+
+  static constexpr float kPickUpSeconds = 0.5f;
+  static constexpr float kFlightSeconds = 1.0f;
+  static constexpr float kFadeSeconds = 0.2f;
+  static constexpr float kFlightScale = 0.8f;
+  static constexpr float kSceneStartClearSeconds = 0.3f;
+
+  HudLayer* canvas = nullptr;  // taken from the HUD's own object at creation
+  IncomeBoostPanel* incomeBoostPanel = nullptr;
+  Image* moneyImg = nullptr;  // the money icon whose look every flying image copies
+  Image* levelProgress = nullptr;
+  Label* txtCurrentLevel = nullptr;
+  Label* txtNextLevel = nullptr;
+  Label* txtMoney = nullptr;
+  OpacityGroup* transition = nullptr;
+  GameObject* target = nullptr;  // the counter's icon the images fly to
+
+  // Covers the screen: the opacity heads for 2 from where it is, so from clear it is fully
+  // covered after two thirds of `duration`; `callBack` runs when all of `duration` has passed.
+  void TransitionIn(float duration, std::function<void()> callBack = {});
+  // Uncovers the screen from fully covered.
+  void TransitionOut(float duration, std::function<void()> callBack = {});
+
+  // Starts the flight of one payment from its pick-up; only MoneyGenerator calls it.
+  void Collect(GameObject& money, float amount);
+
+  void ShowIncomeBoostPanel();
+
+  // A world point as a position relative to the HUD layer's pivot (a direct child's local
+  // position); the point's depth is ignored. Gives (0, 0) when the scene has no camera.
+  glm::vec2 WorldToCanvasPosition(const glm::vec3& position);
+  static glm::vec2 WorldToCanvasPosition(const HudLayer& canvas, const Camera& camera, const glm::vec3& position);
+
+ protected:
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnDestroyed() override;
+
+ private:
+  void ShowMoney();
+  void ShowLevelProgress();
+  void FadeTransition(float from, float to, float duration, std::function<void()> callBack);
+  GameObject& MakeFlyingImage();
+  void Land(GameObject& money, GameObject& image, float amount);
+
+  bool reported_no_camera_ = false;
+};
+
+}  // namespace parklot
