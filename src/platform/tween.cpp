@@ -24,12 +24,12 @@ glm::vec4 GetFloat(void* t) { return glm::vec4(*static_cast<float*>(t), 0, 0, 0)
 void SetFloat(void* t, const glm::vec4& v) { *static_cast<float*>(t) = v.x; }
 
 // A damped oscillation around 0 that is exactly 0 at both ends. `vibrato` is the number of
-// swings over the whole punch; with elasticity below 1 the swings back past the start are
-// that much weaker.
+// vibrations over the whole punch, each one a swing out toward the strength and one back past
+// the start; the swings back are scaled by the elasticity (0: never past the start).
 float PunchWave(float t, int vibrato, float elasticity) {
   if (t <= 0 || t >= 1) return 0;
-  const int swings = vibrato < 1 ? 1 : vibrato;
-  const float wave = std::sin(t * static_cast<float>(swings) * std::numbers::pi_v<float>);
+  const int vibrations = vibrato < 1 ? 1 : vibrato;
+  const float wave = std::sin(t * static_cast<float>(vibrations) * 2 * std::numbers::pi_v<float>);
   const float decay = 1 - t;
   const float side = wave < 0 ? elasticity : 1.0f;
   return wave * decay * side;
@@ -88,10 +88,10 @@ Tween TweenEngine::Make(Kind kind, const GameObject* owner, const void* key, voi
   }
   Slot& s = slots_[index];
   const std::uint32_t generation = s.generation + 1;
+  order_.push_back({index, generation});
   s = Slot{};
   s.generation = generation;
   s.live = true;
-  s.fresh = updating_;
   s.kind = kind;
   s.owner = owner;
   s.key = key;
@@ -254,10 +254,12 @@ void TweenEngine::Release(Slot& s) {
 }
 
 void TweenEngine::Update(float game_delta, float real_delta) {
-  updating_ = true;
-  for (auto& s : slots_) s.fresh = false;
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    if (!slots_[i].live || slots_[i].fresh) continue;
+  // In creation order, so that of two tweens on one value the later one has the last word;
+  // tweens made during the update join the end and first move in the next one.
+  const std::size_t count = order_.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!Current(order_[k])) continue;
+    const std::uint32_t i = order_[k].slot;
     const float delta = slots_[i].real_time ? real_delta : game_delta;
     if (!Advance(i, delta)) {
       // The callback runs after the slot is free, so it may start a tween on the same value.
@@ -267,7 +269,15 @@ void TweenEngine::Update(float game_delta, float real_delta) {
       if (callback) callback();
     }
   }
-  updating_ = false;
+  CompactOrder();
+}
+
+void TweenEngine::CompactOrder() {
+  std::erase_if(order_, [this](const Ordered& o) { return !Current(o); });
+}
+
+bool TweenEngine::Current(const Ordered& o) const {
+  return slots_[o.slot].live && slots_[o.slot].generation == o.generation;
 }
 
 int TweenEngine::Kill(const void* key, bool complete) {
@@ -310,6 +320,7 @@ void TweenEngine::Clear() {
       free_.push_back(i);
     }
   }
+  order_.clear();
 }
 
 }  // namespace parklot

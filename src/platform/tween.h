@@ -100,7 +100,6 @@ class TweenEngine {
   struct Slot {
     std::uint32_t generation = 0;
     bool live = false;
-    bool fresh = false;  // made during the current update; first advanced next update
     bool started = false;
     Kind kind = Kind::Value;
     const GameObject* owner = nullptr;
@@ -132,9 +131,16 @@ class TweenEngine {
   void Finish(std::uint32_t index, bool call_back);
   void Release(Slot& s);
 
+  struct Ordered {
+    std::uint32_t slot;
+    std::uint32_t generation;
+  };
+  bool Current(const Ordered& o) const;
+  void CompactOrder();
+
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
-  bool updating_ = false;
+  std::vector<Ordered> order_;  // tweens in the order they were made; ended ones drop out
 };
 
 }  // namespace parklot

@@ -98,6 +98,32 @@ TEST_F(TweenTest, PunchEndsExactlyOnItsStart) {
   EXPECT_EQ(object.localPosition(), glm::vec3(2, 3, 4)) << "a completed punch sits on its start";
 }
 
+TEST_F(TweenTest, OneVibrationSwingsOutOnceAndBackPastTheStartByTheElasticity) {
+  auto& stiff = f.scene().CreateObject("stiff");
+  tweens().PunchScale(object, {1, 1, 1}, 1.0f, 1, 1.0f).SetEase(Ease::Linear);
+  tweens().PunchScale(stiff, {1, 1, 1}, 1.0f, 1, 0.0f).SetEase(Ease::Linear);
+  f.Run(0.25, 0.05f);
+  EXPECT_NEAR(object.localScale().x, 1.75f, 1e-3) << "out toward start + strength, decaying";
+  f.Run(0.5, 0.05f);
+  EXPECT_NEAR(object.localScale().x, 0.75f, 1e-3) << "back past the start";
+  EXPECT_NEAR(stiff.localScale().x, 1.0f, 1e-3) << "no elasticity, no swing back";
+  f.Run(0.3, 0.05f);
+  EXPECT_EQ(object.localScale(), glm::vec3(1));
+}
+
+TEST_F(TweenTest, OfTwoTweensOnOneValueTheLaterOneWinsEvenInAReusedSlot) {
+  // Fill the engine and free its first slot, so the next tween reuses a slot that sits before
+  // the first tween's.
+  auto& spare = f.scene().CreateObject("spare");
+  Tween early = tweens().LocalMove(spare, {1, 0, 0}, 5.0f);
+  tweens().LocalMove(object, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  early.Kill();
+  tweens().LocalMove(object, {-10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  f.Run(0.5, 0.05f);
+  // The later tween reads its start when it begins, after the earlier one's first step (0.5).
+  EXPECT_NEAR(object.localPosition().x, 0.5f + (-10 - 0.5f) * 0.5f, 1e-3);
+}
+
 TEST_F(TweenTest, KillWithAndWithoutCompleting) {
   int callbacks = 0;
   tweens().LocalMove(object, {10, 0, 0}, 1.0f).OnComplete([&] { ++callbacks; });
