@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class Preferences {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  // Runs `writes` (calls of this store's setters and deletes) as one transaction: should the
+  // process die on the way, either every one of them is stored or none is. Batches nest.
+  virtual void WriteAtomically(const std::function<void()>& writes) = 0;
 
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;

@@ -17,7 +17,7 @@ class MemoryPreferences final : public Preferences {
   }
 
   std::string GetString(std::string_view key, std::string_view fallback) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::string(fallback);
     if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
@@ -30,19 +30,25 @@ class MemoryPreferences final : public Preferences {
     Put(key, std::string(value));
   }
 
+  void WriteAtomically(const std::function<void()>& writes) override {
+    // Nothing outlives a crash here; holding the lock keeps other threads from seeing half.
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    writes();
+  }
+
   bool HasKey(std::string_view key) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return values_.find(key) != values_.end();
   }
 
   void DeleteKey(std::string_view key) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
   }
 
   void DeleteAll() override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_.clear();
   }
 
@@ -51,7 +57,7 @@ class MemoryPreferences final : public Preferences {
 
   template <typename T>
   T Get(std::string_view key, T fallback) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     if (const T* value = std::get_if<T>(&it->second)) return *value;
@@ -59,7 +65,7 @@ class MemoryPreferences final : public Preferences {
   }
 
   void Put(std::string_view key, Value value) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) {
       values_.emplace(std::string(key), std::move(value));
@@ -68,7 +74,7 @@ class MemoryPreferences final : public Preferences {
     }
   }
 
-  mutable std::mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   // Transparent comparator so lookups by string_view do not allocate.
   std::map<std::string, Value, std::less<>> values_;
 };

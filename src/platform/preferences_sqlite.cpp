@@ -83,7 +83,7 @@ class SqlitePreferences final : public Preferences {
   }
 
   int GetInt(std::string_view key, int fallback) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = get_.get();
     StepScope scope(stmt);
     if (!FindRow(stmt, key, Kind::Int) || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
@@ -97,7 +97,7 @@ class SqlitePreferences final : public Preferences {
   }
 
   float GetFloat(std::string_view key, float fallback) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = get_.get();
     StepScope scope(stmt);
     if (!FindRow(stmt, key, Kind::Float)) return fallback;
@@ -114,7 +114,7 @@ class SqlitePreferences final : public Preferences {
   }
 
   std::string GetString(std::string_view key, std::string_view fallback) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = get_.get();
     StepScope scope(stmt);
     if (!FindRow(stmt, key, Kind::Text) || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
@@ -126,28 +126,41 @@ class SqlitePreferences final : public Preferences {
   }
 
   void SetInt(std::string_view key, int value) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = upsert_.get();
     sqlite3_bind_int(stmt, 3, value);
     Upsert(stmt, key, Kind::Int);
   }
 
   void SetFloat(std::string_view key, float value) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = upsert_.get();
     sqlite3_bind_double(stmt, 3, static_cast<double>(value));
     Upsert(stmt, key, Kind::Float);
   }
 
   void SetString(std::string_view key, std::string_view value) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = upsert_.get();
     BindText(stmt, 3, value);
     Upsert(stmt, key, Kind::Text);
   }
 
+  void WriteAtomically(const std::function<void()>& writes) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (batch_depth_ > 0) {
+      writes();
+      return;
+    }
+    const bool began = Exec("BEGIN IMMEDIATE", "begin a batch of preferences");
+    ++batch_depth_;
+    writes();
+    --batch_depth_;
+    if (began && !Exec("COMMIT", "save a batch of preferences")) Exec("ROLLBACK", "undo a failed batch of preferences");
+  }
+
   bool HasKey(std::string_view key) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = has_.get();
     StepScope scope(stmt);
     BindKey(stmt, key);
@@ -158,7 +171,7 @@ class SqlitePreferences final : public Preferences {
   }
 
   void DeleteKey(std::string_view key) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = remove_.get();
     StepScope scope(stmt);
     BindKey(stmt, key);
@@ -169,7 +182,7 @@ class SqlitePreferences final : public Preferences {
   }
 
   void DeleteAll() override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sqlite3_stmt* stmt = remove_all_.get();
     StepScope scope(stmt);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
@@ -199,12 +212,20 @@ class SqlitePreferences final : public Preferences {
     }
   }
 
+  bool Exec(const char* sql, std::string_view what) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    log::Error("cannot {} in '{}': {}", what, file_, sqlite3_errmsg(db_.get()));
+    return false;
+  }
+
   void ReportReadFailure(std::string_view key) const {
     log::Error("cannot read preference '{}' from '{}': {}", key, file_,
                sqlite3_errmsg(db_.get()));
   }
 
-  mutable std::mutex mutex_;
+  // Recursive: the writes of an atomic batch take it again inside the batch.
+  mutable std::recursive_mutex mutex_;
+  int batch_depth_ = 0;
   DbHandle db_;
   Statement get_;
   Statement upsert_;

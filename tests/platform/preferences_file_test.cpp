@@ -173,6 +173,41 @@ TEST_F(PreferencesFileTest, KilledWriterLosesNothingItReported) {
   EXPECT_TRUE(ErrorLines().empty());
 }
 
+// A reset that erases everything and writes some values back must not leave an empty save
+// when the process dies half way.
+TEST_F(PreferencesFileTest, KilledAtomicBatchLeavesTheSaveAsItWas) {
+  {
+    auto prefs = OpenPreferencesFile(Save());
+    prefs->SetFloat("Money", 950.0f);
+    prefs->SetInt("Level", 4);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto prefs = OpenPreferencesFile(Save());
+    prefs->WriteAtomically([&] {
+      prefs->DeleteAll();
+      prefs->SetFloat("Money", 950.0f);
+      raise(SIGKILL);  // dies before the level is written back
+      prefs->SetInt("Level", 1);
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  auto reopened = OpenPreferencesFile(Save());
+  EXPECT_EQ(reopened->GetFloat("Money"), 950.0f);
+  EXPECT_EQ(reopened->GetInt("Level"), 4) << "the half-done batch was undone";
+  reopened->WriteAtomically([&] {
+    reopened->DeleteAll();
+    reopened->SetInt("Level", 1);
+  });
+  reopened.reset();
+  EXPECT_EQ(OpenPreferencesFile(Save())->GetInt("Level"), 1);
+  EXPECT_FALSE(OpenPreferencesFile(Save())->HasKey("Money"));
+}
+
 TEST_F(PreferencesFileTest, GarbageFileIsMovedAsideAndKept) {
   std::string garbage = "this is not a database\n";
   for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) % 256));

@@ -134,6 +134,23 @@ TYPED_TEST(PreferencesTest, HasKeyDeleteKeyAndDeleteAll) {
   EXPECT_EQ(p.GetInt("a"), 6);
 }
 
+TYPED_TEST(PreferencesTest, AtomicBatchesApplyEveryWriteAndNest) {
+  Preferences& p = *this->prefs_;
+  p.SetInt("kept", 1);
+  p.WriteAtomically([&] {
+    p.DeleteAll();
+    p.SetInt("kept", 2);
+    EXPECT_EQ(p.GetInt("kept"), 2) << "a batch reads its own writes";
+    p.WriteAtomically([&] { p.SetString("inner", "yes"); });
+    p.SetFloat("after", 1.5f);
+  });
+  EXPECT_EQ(p.GetInt("kept"), 2);
+  EXPECT_EQ(p.GetString("inner"), "yes");
+  EXPECT_EQ(p.GetFloat("after"), 1.5f);
+  p.SetInt("plain", 3);  // autocommit again after the batch
+  EXPECT_EQ(p.GetInt("plain"), 3);
+}
+
 // A default-constructed view is the empty key and the empty text, not a missing one.
 TYPED_TEST(PreferencesTest, EmptyViewsAreEmptyTexts) {
   Preferences& p = *this->prefs_;
