@@ -1,0 +1,341 @@
+#include "parking/car_controller.h"
+
+#include "economy/income_boost_button.h"
+#include "parking/car_pool.h"
+#include "parking/car_standing_point.h"
+#include "parking/parking_place.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/path_destination.h"
+#include "platform/path_mover.h"
+#include "platform/render.h"
+#include "platform/run_statics.h"
+#include "platform/services/audio_source.h"
+#include "platform/services/haptics.h"
+#include "presentation/audio_manager.h"
+#include "presentation/car_canvas.h"
+#include "presentation/money_generator.h"
+#include "presentation/randomize_material.h"
+#include "presentation/tutorial.h"
+#include "services/ads_manager.h"
+#include "services/analytics_extension.h"
+#include "state/game_manager.h"
+#include "state/money_rounding.h"
+#include "state/remote_variables.h"
+
+#include <glm/geometric.hpp>
+
+#include <string>
+
+namespace parklot {
+namespace {
+
+RunStaticReset reset_([] {
+  CarController::OnSelected.Clear();
+  CarController::OnCarArrived.Clear();
+});
+
+constexpr const char* kStartCountdown = "StartCountdown";
+
+float Round(float value) { return static_cast<float>(RoundMoney(value)); }
+
+float BoostBonus(float price) {
+  return Round(price * static_cast<float>(RemoteVariables::income_booster_percent) / 100.0f);
+}
+
+}  // namespace
+
+void CarController::OnCreate() {
+  GameObject& self = gameObject();
+  honk = self.GetComponent<AudioSource>();
+  destinationSetter = self.GetComponent<PathDestination>();
+  aiPathMover = self.GetComponent<PathMover>();
+  collider_ = self.GetComponent<BoxCollider>();
+  randomizedMaterials = self.GetComponentsInChildren<RandomizeMaterial>(true);
+  // A template without these makes a car that never reaches its place or shows no price.
+  std::string missing;
+  if (!destinationSetter) missing += " PathDestination";
+  if (!aiPathMover) missing += " PathMover";
+  if (!carCanvas) missing += " carCanvas";
+  if (!missing.empty()) log::Error("car \"{}\" is incomplete, it lacks:{}", self.name(), missing);
+
+  Listen(IncomeBoostButton::OnBoostStarted, [this] { OnBoostStarted(); });
+  Listen(IncomeBoostButton::OnBoostEnded, [this] { OnBoostEnded(); });
+  Listen(OnSelected, [this](CarController* car) {
+    if (highlight) highlight->SetActive(car == this);
+  });
+  if (aiPathMover) Listen(aiPathMover->OnTargetReached, [this] { OnMovementCompleted(); });
+}
+
+void CarController::Reset() {
+  disabledPerson = false;
+  electricVehicle = false;
+  showOrder = false;
+  needGas = false;
+  sideOrder = Side::none;
+  rowOrder = -1;
+  bonus = 0;
+}
+
+void CarController::Initialize() {
+  if (GameManager::Level() == 0) isVip = false;
+  // The paint is looks only: drawn from the cosmetic source so it never shifts the game.
+  const int rPaint = host().looksRandom().Range(0, kVipPaintChoices);
+  for (RandomizeMaterial* part : randomizedMaterials) {
+    if (isVip) {
+      part->SetVIP(rPaint);
+    } else {
+      part->Randomize();
+    }
+  }
+  if (collider_) collider_->SetEnabled(true);
+  // A new order for the mover, so nothing left from the car's last use can arrive.
+  if (destinationSetter) destinationSetter->target = nullptr;
+  if (aiPathMover) {
+    aiPathMover->canMove = false;
+    aiPathMover->maxSpeed = defaultSpeed;
+  }
+  state = State::instantiated;
+
+  // Single precision on purpose: it decides which way an exact half rounds.
+  const float areaShare = static_cast<float>(GameManager::Area() + 1) / 10.0f;
+  float price = parkPrice + Round(parkPrice * areaShare);
+  if (carCanvas) {
+    price += static_cast<float>(carCanvas->SetDisabled(disabledPerson));
+    price += static_cast<float>(carCanvas->SetOrder(showOrder, sideOrder, rowOrder));
+    price += static_cast<float>(carCanvas->SetElectric(electricVehicle));
+    price += static_cast<float>(carCanvas->SetGas(needGas));
+    price += static_cast<float>(carCanvas->SetVip(isVip, [this, rPaint] { ClaimVip(rPaint); }));
+  }
+  bonus = 0;
+  if (GameManager::IncomeBoostActive()) {
+    bonus = BoostBonus(price);
+    price += bonus;
+  }
+  if (!Tutorial::IsPurchaseTutorialCompleted()) {
+    // The flat price holds no boost, so the boost's end has nothing to take back.
+    price = kTutorialPrice;
+    bonus = 0;
+  }
+  currentParkPrice = price;
+  ShowPrice();
+}
+
+void CarController::ShowPrice() {
+  if (carCanvas) carCanvas->SetPrice(currentParkPrice);
+}
+
+void CarController::SetIdle() {
+  RotateWheels(false, 0);
+  state = State::idle;
+  // Before the first level-up a car waits at its bay for as long as it takes.
+  if (GameManager::Level() >= 1) StartSequence(kStartCountdown, StartCountdown());
+  OnCarArrived.Raise(this);
+}
+
+Sequence CarController::StartCountdown() {
+  co_await WaitSeconds(host().random().Range(kHornDelayMin, kHornDelayMax));
+  const float duration = isVip && RemoteVariables::vip_leaves_quicker ? kVipWaitingSeconds : kWaitingSeconds;
+  if (carCanvas) carCanvas->ShowWaitingProgress(duration, [this] { Leave(); });
+  StartSequence("Honk", Honk());
+}
+
+Sequence CarController::Honk() {
+  if (honk && !hornClip.empty()) honk->PlayOneShot(hornClip);
+  SetLights(true);
+  co_await WaitSeconds(kLightFlashSeconds);
+  SetLights(false);
+  co_await WaitSeconds(kLightFlashSeconds);
+  SetLights(true);
+  co_await WaitSeconds(kLightFlashSeconds);
+  SetLights(false);
+}
+
+void CarController::SetLights(bool on) {
+  for (GameObject* light : carlights) {
+    if (light) light->SetActive(on);
+  }
+}
+
+void CarController::OnTapped() {
+  // A VIP car is taken only through its overlay's claim button.
+  if (state == State::idle && !isVip) OnSelected.Raise(this);
+}
+
+void CarController::ClaimVip(int rPaint) {
+  AnalyticsExtension::LogVIPUsed(rPaint);
+  StopSequence(kStartCountdown);
+  isVip = false;
+  if (carCanvas) carCanvas->ResetVip();
+  OnSelected.Raise(this);
+}
+
+void CarController::PathfindToExit(bool shouldPathfind, GameObject* exit) {
+  pathfindToExit = shouldPathfind;
+  closestExit = exit;
+}
+
+void CarController::Move() {
+  if (state != State::idle || !parkedPlace) return;
+  StopSequence(kStartCountdown);
+  if (carCanvas) carCanvas->ResetUI();
+  if (highlight) highlight->SetActive(false);
+  state = State::moving;
+  // A place without its own parking target is driven to itself, so the car still arrives.
+  GameObject* goal = parkedPlace->parkTarget ? parkedPlace->parkTarget : &parkedPlace->gameObject();
+  if (destinationSetter) destinationSetter->target = goal;
+  StartSequence("MoveAI", MoveAI());
+  RotateWheels(true, 1);
+}
+
+Sequence CarController::MoveAI() {
+  co_await NextFrame();
+  if (!aiPathMover) co_return;
+  aiPathMover->SetEnabled(true);
+  aiPathMover->canMove = true;
+}
+
+void CarController::OnMovementCompleted() {
+  if (state == State::parked || state == State::completed) {
+    // The end of the drive to the exit.
+    if (CarPool::instance) {
+      CarPool::instance->RemoveCar(this);
+    } else {
+      gameObject().SetActive(false);
+    }
+    return;
+  }
+  // Arrivals are only expected at the end of a drive Move started; any other is ignored.
+  if (state == State::moving) Park();
+}
+
+void CarController::Park() {
+  if (RemoteVariables::inter_trigger_on_parked &&
+      GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
+    AdsManager::instance->ShowInterstitial();
+  }
+  if (AudioManager::instance) AudioManager::instance->PlayParked();
+  if (aiPathMover) {
+    aiPathMover->canMove = false;
+    aiPathMover->SetEnabled(false);
+  }
+  if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::RigidImpact);
+  if (collider_) collider_->SetEnabled(false);
+  state = State::parked;
+  RotateWheels(false, 0);
+  const float duration = host().random().Range(kParkedSecondsMin, kParkedSecondsMax);
+  if (carCanvas) carCanvas->ShowParkedProgress(duration, [this] { Exit(); });
+}
+
+void CarController::Exit() {
+  state = State::completed;
+  if (parkedPlace) parkedPlace->SetAvailable(true);
+  Pay();
+  if (carCanvas) carCanvas->ResetUI();
+
+  // Without an exit to drive to, the car backs all the way away instead of standing for ever.
+  const bool driveToExit = pathfindToExit && closestExit;
+  const float distance = driveToExit ? kBackOutToExit : kBackOutAway;
+  GameObject& self = gameObject();
+  const glm::vec3 back = -distance * glm::normalize(self.forward());
+  host()
+      .tweens()
+      .Move(self, back, distance / 10.0f)
+      .SetRelative()
+      .SetEase(Ease::InSine)
+      .OnComplete([this, driveToExit] {
+        if (!driveToExit) {
+          gameObject().SetActive(false);
+          return;
+        }
+        if (destinationSetter) destinationSetter->target = closestExit;
+        if (aiPathMover) {
+          aiPathMover->maxSpeed = kExitSpeed;
+          aiPathMover->canMove = true;
+          aiPathMover->SetEnabled(true);
+        }
+      });
+  RotateWheels(true, -1);
+}
+
+void CarController::Pay() {
+  const glm::vec3 where = gameObject().position();
+  if (MoneyGenerator::instance) {
+    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice);
+  } else if (GameManager::instance) {
+    // No pick-up to fly, but the payment is not lost for it.
+    log::Error("car \"{}\" pays {} with no money generator in the scene; credited at once", gameObject().name(),
+               currentParkPrice);
+    GameManager::instance->SetMoney(GameManager::instance->Money() + currentParkPrice);
+  }
+  if (GameManager::instance) {
+    GameManager::instance->AddExperience(1);
+  } else {
+    GameManager::SetExperience(GameManager::Experience() + 1);
+  }
+}
+
+void CarController::Leave() {
+  state = State::completed;
+  if (carCanvas) carCanvas->ResetUI();
+  // A car that gives up is nobody's selection any more, also when it comes back from the pool.
+  if (highlight) highlight->SetActive(false);
+  RotateWheels(true, -1);
+  host()
+      .tweens()
+      .Move(gameObject(), glm::vec3(0, 0, -kLeaveDistance), kLeaveSeconds)
+      .SetRelative()
+      .SetEase(Ease::InSine)
+      .OnComplete([this] {
+        if (standingPoint) standingPoint->SetIsAvailable(true);
+        if (CarPool::instance) {
+          CarPool::instance->RemoveCar(this);
+        } else {
+          gameObject().SetActive(false);
+        }
+      });
+}
+
+// Until the purchase step of the tutorial is done every car costs the flat price, boost or not.
+void CarController::OnBoostStarted() {
+  if (state > State::idle || !Tutorial::IsPurchaseTutorialCompleted()) return;
+  bonus = BoostBonus(currentParkPrice);
+  currentParkPrice += bonus;
+  ShowPrice();
+}
+
+void CarController::OnBoostEnded() {
+  if (state > State::idle || !Tutorial::IsPurchaseTutorialCompleted()) return;
+  currentParkPrice -= bonus;
+  ShowPrice();
+}
+
+void CarController::AnimateOrder() {
+  if (carCanvas) carCanvas->AnimateOrder();
+}
+void CarController::AnimateDisabled() {
+  if (carCanvas) carCanvas->AnimateDisabled();
+}
+void CarController::AnimateElectric() {
+  if (carCanvas) carCanvas->AnimateElectric();
+}
+void CarController::AnimateGas() {
+  if (carCanvas) carCanvas->AnimateGas();
+}
+
+void CarController::RotateWheels(bool rotate, int direction) {
+  TweenEngine& tweens = host().tweens();
+  for (GameObject* wheel : {frontLeft, frontRight, rearLeft, rearRight}) {
+    if (!wheel) continue;
+    if (!rotate) {
+      tweens.Kill(wheel);
+      continue;
+    }
+    tweens.LocalRotate(*wheel, glm::vec3(-kWheelTurnDegrees * static_cast<float>(direction), 0, 0), kWheelTurnSeconds)
+        .SetRelative()
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Incremental);
+  }
+}
+
+}  // namespace parklot
