@@ -1,0 +1,153 @@
+#include "economy/unlockable_slot.h"
+
+#include "parking/parking_place.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/run_statics.h"
+#include "platform/services/analytics.h"
+#include "platform/services/haptics.h"
+#include "presentation/audio_manager.h"
+#include "presentation/ui_controller.h"
+#include "services/ads_manager.h"
+#include "services/analytics_extension.h"
+#include "services/rate_popup_controller.h"
+#include "state/game_manager.h"
+#include "state/money_rounding.h"
+#include "state/preference_keys.h"
+#include "state/remote_variables.h"
+
+#include <string>
+
+namespace parklot {
+namespace {
+
+RunStaticReset reset_([] { UnlockableSlot::SlotPurchased.Clear(); });
+
+constexpr glm::vec4 kAffordable{1, 1, 1, 1};
+constexpr glm::vec4 kTooExpensive{1, 0, 0, 1};
+
+void SetShown(GameObject* element, bool shown) {
+  if (element) element->SetActive(shown);
+}
+
+float CurrentMoney() { return GameManager::instance ? GameManager::instance->Money() : 0.0f; }
+
+}  // namespace
+
+bool UnlockableSlot::Purchased() const {
+  return price == 0 || host().preferences().GetInt(preference_keys::SlotPurchased(id), 0) == 1;
+}
+
+void UnlockableSlot::SetPurchased(bool purchased) {
+  host().preferences().SetInt(preference_keys::SlotPurchased(id), purchased ? 1 : 0);
+}
+
+void UnlockableSlot::OnCreate() {
+  // Waits, switched off, for another purchase's chain to reveal it.
+  if (hideOnAwake) gameObject().SetActive(false);
+}
+
+void UnlockableSlot::OnFirstFrame() {
+  // The place sits inside the park area, which is hidden while the slot is locked.
+  parkingPlace = gameObject().GetComponentInChildren<ParkingPlace>(true);
+  if (!parkingPlace) log::Error("slot {} ('{}') has no parking place inside it", id, gameObject().name());
+  ShowMarkers();
+  SetShown(freeRwArea, GameManager::Level() > 0);
+  if (freeRwButton) freeRwButton->AddListener([this] { UnlockRW(); });
+  if (txtRow && parkingPlace) txtRow->text = std::to_string(parkingPlace->placeId + 1);
+  Listen(GameManager::OnMoneyChanged, [this] { ShowPrice(); });
+  ShowPrice();
+  if (Purchased()) {
+    SetUnlocked();
+  } else {
+    SetLocked();
+  }
+}
+
+void UnlockableSlot::ShowMarkers() {
+  const bool known = parkingPlace != nullptr;
+  SetShown(disabledImg, known && parkingPlace->ForDisabled);
+  SetShown(electricArea, known && parkingPlace->ForElectric);
+  SetShown(gasArea, known && parkingPlace->ForGas);
+}
+
+void UnlockableSlot::ShowPrice() {
+  if (!txtPrice) return;
+  txtPrice->text = FormatMoney(price);
+  txtPrice->colour = CurrentMoney() >= price ? kAffordable : kTooExpensive;
+}
+
+void UnlockableSlot::SetLocked() {
+  if (priceTapArea) priceTapArea->SetEnabled(true);
+  SetShown(priceArea, true);
+  SetShown(parkArea, false);
+}
+
+void UnlockableSlot::SetUnlocked() {
+  if (priceTapArea) priceTapArea->SetEnabled(false);
+  SetShown(priceArea, false);
+  if (parkArea) {
+    // The drawn parking area grows in sideways.
+    parkArea->SetLocalScale({0, 1, 1});
+    parkArea->SetActive(true);
+    host().tweens().Scale(*parkArea, glm::vec3(1), kParkAreaGrowSeconds).SetEase(Ease::OutBack);
+  }
+  for (GameObject* chained : chainedSlots) SetShown(chained, true);
+}
+
+void UnlockableSlot::OnTapped() {
+  // Only the price sign's tap area buys, and only while it is switched on.
+  if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return;
+  if (!GameManager::instance) return;
+  const float money = GameManager::instance->Money();
+  if (price > money) return;
+  GameManager::instance->SetMoney(money - price);
+  Unlock();
+}
+
+void UnlockableSlot::UnlockRW() {
+  if (freeRwButton) freeRwButton->interactable = false;
+  auto answer = [this, alive = std::weak_ptr<bool>(alive_)](bool watched) {
+    if (alive.expired()) return;  // the scene ended while the advert played
+    if (freeRwButton) freeRwButton->interactable = true;
+    if (!watched) return;
+    AnalyticsExtension::LogRVWatched("parking_slot");
+    // Bought some other way while the advert played: counting it twice would fire the
+    // purchase milestones wrongly.
+    if (Purchased()) return;
+    Unlock();
+  };
+  if (AdsManager::instance) {
+    AdsManager::instance->ShowRewarded(std::move(answer));
+  } else {
+    answer(false);
+  }
+}
+
+void UnlockableSlot::Unlock() {
+  if (auto* analytics = host().Find<AnalyticsService>()) {
+    analytics->SendEvent("parkinglot_unlocked", GameManager::PlayedLevel() + 1, {{"id", id}});
+  }
+  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::Success);
+  // Raised before the chain is revealed, so the slots it reveals already offer the free unlock.
+  GameManager::SetLevel(GameManager::Level() + addLevelOnPurchase);
+  SetPurchased(true);
+  SetUnlocked();
+
+  const int count = GameManager::UnlockedSlotCount() + 1;
+  GameManager::SetUnlockedSlotCount(count);
+  if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
+  if (count == RemoteVariables::show_incomepanel_slot) {
+    if (UIController::instance) {
+      UIController::instance->ShowIncomeBoostPanel();
+    } else {
+      log::Error("slot {} cannot offer the income boost: the scene has no HUD", id);
+    }
+  } else if (RemoteVariables::inter_trigger_slot_unlock && count >= RemoteVariables::first_inter_slot) {
+    if (AdsManager::instance) AdsManager::instance->ShowInterstitial();
+  }
+  SlotPurchased.Raise();
+}
+
+}  // namespace parklot
