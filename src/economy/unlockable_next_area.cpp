@@ -62,9 +62,16 @@ struct KeptProgress {
   }
 };
 
-// Erases everything else: area, experience, every purchase flag.
+void WriteBack(Preferences& store, const KeptProgress& kept);
+
+// Erases everything else: area, experience, every purchase flag. One atomic batch, so a
+// crash half way through never leaves a save with the money and settings gone.
 void StartAreasOver(Preferences& store) {
   const KeptProgress kept = KeptProgress::Note(store);
+  store.WriteAtomically([&] { WriteBack(store, kept); });
+}
+
+void WriteBack(Preferences& store, const KeptProgress& kept) {
   store.DeleteAll();
   GameManager::SetPlayedLevel(kept.playedLevel);
   if (GameManager::instance) {

@@ -1,5 +1,7 @@
 #include "presentation/ui_controller.h"
 
+#include "economy/unlockable_next_area.h"
+
 #include "economy/income_boost_panel.h"
 #include "platform/host.h"
 #include "platform/log.h"
@@ -139,6 +141,14 @@ GameObject& UIController::MakeFlyingImage() {
   }
   image.SetParent(&gameObject(), true);
   return image;
+}
+
+void UIController::LevelUpTrigger() {
+  if (auto* gate = scene().FindFirst<UnlockableNextArea>(true)) {
+    gate->OnLevelUpTrigger();
+  } else {
+    log::Error("HUD '{}' cannot end the area: the scene has no next-area gate", gameObject().name());
+  }
 }
 
 void UIController::ShowIncomeBoostPanel() {

@@ -50,6 +50,9 @@ class UIController : public Component {
 
   void ShowIncomeBoostPanel();
 
+  // Ends the area as the next-area gate does, without charging its price; for a HUD control.
+  void LevelUpTrigger();
+
   // A world point as a position relative to the HUD layer's pivot (a direct child's local
   // position); the point's depth is ignored. Gives (0, 0) when the scene has no camera.
   glm::vec2 WorldToCanvasPosition(const glm::vec3& position);

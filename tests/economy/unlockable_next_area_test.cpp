@@ -3,6 +3,8 @@
 #include "state/preference_keys.h"
 #include "state/stored_values.h"
 
+#include "presentation/ui_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -140,7 +142,9 @@ TEST_F(UnlockableNextAreaTest, HiddenUntilAChainRevealsIt) {
 
 TEST_F(UnlockableNextAreaTest, HudTriggerChargesNothing) {
   UnlockableNextArea& gate = AtGate(2, 2, 40, 200);
-  gate.OnLevelUpTrigger();
+  gate.gameObject().SetActive(false);  // the HUD finds a hidden gate too
+  ASSERT_NE(UIController::instance, nullptr);
+  UIController::instance->LevelUpTrigger();
   EXPECT_EQ(manager->Money(), 40);
   EXPECT_EQ(GameManager::Area(), 3);
   f.Run(1.1);
