@@ -33,11 +33,7 @@ build: deps
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 
 play: build
-	@if [ -x $(PLAY_DIR)/app/parklot ]; then \
-	  $(PLAY_DIR)/app/parklot $(PLAY_ARGS); \
-	else \
-	  $(PLAY_DIR)/parklot_demo $(PLAY_ARGS); \
-	fi
+	$(PLAY_DIR)/app/parklot $(PLAY_ARGS)
 
 test: deps
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON

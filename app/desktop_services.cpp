@@ -1,0 +1,43 @@
+#include "desktop_services.h"
+
+#include "platform/build_settings.h"
+#include "platform/log.h"
+#include "platform/services/event_sinks.h"
+#include "platform/services/local_ad_layer.h"
+#include "platform/services/local_review.h"
+#include "platform/services/remote_config_file.h"
+#include "state/remote_variables.h"
+
+namespace parklot::app {
+
+DesktopServices ProvideServices(Host& host) {
+  DesktopServices services;
+  services.audio = std::make_shared<MixerAudio>();
+  if (!services.audio->open()) log::Error("{}", services.audio->status());
+  host.Provide<AudioService>(services.audio);
+  services.haptics = std::make_shared<ControllerHaptics>();
+  host.Provide<HapticsService>(services.haptics);
+
+  LocalAdUnits units;
+  BuildSettingsLoad settings = LoadBuildSettings(ShippedBuildSettingsFile());
+  if (settings.settings) {
+    units = {settings.settings->bannerAdUnit, settings.settings->interstitialAdUnit,
+             settings.settings->rewardedVideoAdUnit};
+    host.Provide<BuildSettings>(std::make_shared<BuildSettings>(*settings.settings));
+  } else {
+    log::Error("{}", settings.error);
+  }
+  auto ads = std::make_shared<LocalAdLayer>(host, units);
+  host.Provide<AdLayer>(ads);
+  host.Provide<AdMediationService>(ads);
+
+  ProvideEventSinks(host);
+  if (!host.saveFolder().empty()) {
+    host.Provide<RemoteConfigService>(
+        std::make_shared<RemoteConfigFile>(TuningFileIn(host.saveFolder()), RemoteVariables::Keys()));
+  }
+  host.Provide<ReviewService>(std::make_shared<LocalReviewService>(host.time()));
+  return services;
+}
+
+}  // namespace parklot::app

@@ -1,0 +1,58 @@
+#pragma once
+// What the drawing passes share: the programs, the batches and the text cache, and the
+// placing of flat quads in the world and on the screen.
+
+#include "gl_batches.h"
+#include "gl_program.h"
+#include "text.h"
+
+#include "platform/host.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+#include <vector>
+
+namespace parklot::app {
+
+struct DrawContext {
+  QuadBatch& quads;
+  SolidBatch& solids;
+  const GlProgram& solid;
+  TextCache& text;
+  glm::ivec2 pixels{0};
+  glm::mat4 screen{1};  // pixels, origin top left
+
+  // The unit square on the x-z plane, for sprites and texts lying in the world; texture v
+  // runs along +z.
+  void GroundQuad(const glm::mat4& mvp, const QuadStyle& style) const;
+  // A rectangle on the screen, min and max in pixels.
+  void ScreenRect(glm::vec2 min, glm::vec2 max, const QuadStyle& style) const;
+  // A text on the screen laid out in the box (min, max) in pixels; an empty box is a point.
+  void ScreenText(const std::string& text, float pixelSize, glm::vec2 min, glm::vec2 max, TextAlign align,
+                  glm::vec4 colour) const;
+};
+
+// What one frame draws, gathered in one walk of the scene in hierarchy order. Subtrees of a
+// HUD layer or world canvas are drawn as UI, not as world things.
+struct DrawList {
+  std::vector<const MeshRenderer*> meshes;
+  std::vector<const Component*> flats;  // SpriteRenderers and Labels lying in the world
+  std::vector<const WorldCanvas*> canvases;
+  std::vector<const HudLayer*> huds;
+};
+DrawList GatherDrawList(const Scene& scene);
+
+void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj);
+// `pixelsPerUnit` is the screen height of one world unit at a view depth of one, so texts are
+// drawn at about the size they show.
+void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit);
+void DrawCanvases(const DrawContext& ctx, const DrawList& list, const Camera& camera, const Viewport& viewport);
+void DrawHuds(const DrawContext& ctx, const DrawList& list, const Viewport& viewport);
+
+}  // namespace parklot::app

@@ -1,0 +1,151 @@
+#include "game_loop.h"
+
+#include "frame_report.h"
+#include "screenshot.h"
+
+#include "parking/car_controller.h"
+#include "parking/car_standing_point.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace parklot::app {
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60;
+constexpr float kLongestStep = 0.1f;  // a stall (a dragged window) must not jump the game ahead
+// Where the display does not hold frames back (no vsync), playing still needs no more.
+constexpr auto kShortestFrame = std::chrono::microseconds(1'000'000 / 120);
+// Long enough for every bay to open, wait its cool-down and have its car roll in.
+constexpr int kBenchmarkWarmUpFrames = 480;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// For a timing run: how many bays have their car standing on them, of how many open ones.
+std::pair<int, int> BaysFull(const Scene& scene) {
+  const auto cars = scene.FindAll<CarController>(false);
+  int open = 0, full = 0;
+  for (const CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
+    if (!bay->Purchased()) continue;
+    ++open;
+    const glm::vec3 at = bay->gameObject().position();
+    full += std::any_of(cars.begin(), cars.end(), [&](const CarController* car) {
+      return car->state == CarController::State::idle && glm::length(car->gameObject().position() - at) < 0.5f;
+    }) ? 1 : 0;
+  }
+  return {full, open};
+}
+
+}  // namespace
+
+GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics)
+    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), card_(host) {}
+
+bool GameLoop::PollEvents() {
+  bool running = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        running = false;
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) window_.ToggleFullscreen();
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        haptics_.Handle(event);
+        break;
+      default:
+        input_.Handle(event, window_.pixelsPerPoint(), window_.drawableSize());
+        break;
+    }
+  }
+  return running;
+}
+
+void GameLoop::Frame(float dt) {
+  const glm::ivec2 size = window_.drawableSize();
+  host_.viewport() = {size.x, size.y};
+  FrameInput input = input_.TakeFrame();
+  // An advert covers the game: its card takes the taps.
+  std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
+  host_.Step(dt, input);
+  renderer_.Draw(host_.scene(), host_.viewport(), &card_);
+}
+
+int GameLoop::Run(const LoopOptions& options) {
+  if (options.screenshot) return Screenshot(options);
+  if (options.benchmarkFrames > 0) return Benchmark(options);
+  return Play();
+}
+
+int GameLoop::Play() {
+  auto last = std::chrono::steady_clock::now();
+  while (PollEvents()) {
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestStep);
+    last = now;
+    Frame(dt);
+    window_.Swap();
+    const auto spent = std::chrono::steady_clock::now() - now;
+    if (spent < kShortestFrame) {
+      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(kShortestFrame - spent).count()));
+    }
+  }
+  return 0;
+}
+
+int GameLoop::Screenshot(const LoopOptions& options) {
+  for (int i = 0; i < options.frames; ++i) {
+    if (!PollEvents()) return 1;
+    Frame(kFixedStep);
+    if (i + 1 == options.frames) {
+      std::string error;
+      if (!WriteScreenshot(*options.screenshot, window_.drawableSize(), error)) {
+        std::cerr << "parklot: " << error << "\n";
+        return 1;
+      }
+    }
+    window_.Swap();
+  }
+  return 0;
+}
+
+int GameLoop::Benchmark(const LoopOptions& options) {
+  double startup_ms = 0;
+  for (int i = 0; i < kBenchmarkWarmUpFrames; ++i) {
+    if (!PollEvents()) return 1;
+    Frame(kFixedStep);
+    window_.Swap();
+    if (i == 0) {
+      glFinish();
+      startup_ms = MillisecondsSince(options.started);
+    }
+  }
+  const auto [full, open] = BaysFull(host_.scene());
+
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(options.benchmarkFrames));
+  for (int i = 0; i < options.benchmarkFrames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!PollEvents()) break;
+    Frame(kFixedStep);
+    window_.Swap();
+    // Count the drawing itself, not only the handing over of commands.
+    glFinish();
+    times.push_back(MillisecondsSince(start));
+  }
+  const glm::ivec2 size = window_.drawableSize();
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::cout << Describe(Summarise(std::move(times)), startup_ms, size.x, size.y, renderer ? renderer : "unknown")
+            << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open);
+  return 0;
+}
+
+}  // namespace parklot::app

@@ -1,0 +1,51 @@
+#pragma once
+// The frame loop: events in, one host step, one drawing, the picture out. Three ways to run
+// it: playing (measured frame times, until the window closes), a screenshot (a fixed step
+// for a number of frames, then the picture to a file), and a timing run (a fixed step; the
+// frame times and the start-up time are reported).
+
+#include "ad_card.h"
+#include "haptics.h"
+#include "pointer_input.h"
+#include "renderer.h"
+#include "window.h"
+
+#include "platform/host.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+namespace parklot::app {
+
+struct LoopOptions {
+  std::optional<std::filesystem::path> screenshot;
+  int frames = 60;          // for a screenshot
+  int benchmarkFrames = 0;  // above 0: a timing run
+  std::chrono::steady_clock::time_point started;
+};
+
+class GameLoop {
+ public:
+  GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics);
+
+  // The process's exit code.
+  int Run(const LoopOptions& options);
+
+ private:
+  // Handles the window's events; false once the player closed the window.
+  bool PollEvents();
+  void Frame(float dt);
+  int Play();
+  int Screenshot(const LoopOptions& options);
+  int Benchmark(const LoopOptions& options);
+
+  Window& window_;
+  Renderer& renderer_;
+  Host& host_;
+  ControllerHaptics& haptics_;
+  AdCard card_;
+  PointerInput input_;
+};
+
+}  // namespace parklot::app

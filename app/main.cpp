@@ -1,0 +1,137 @@
+// The desktop game: reads the command line, checks the area data, opens the window and
+// wires the host, the services, the renderer and the frame loop together.
+
+#include "desktop_services.h"
+#include "game_loop.h"
+#include "renderer.h"
+#include "text.h"
+#include "window.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "scenes/area_data.h"
+#include "scenes/boot_scene.h"
+#include "state/preference_keys.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using namespace parklot;
+
+struct Options {
+  std::filesystem::path dataDir;
+  std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  std::optional<std::filesystem::path> screenshot;
+  int frames = 60;
+  int benchmarkFrames = 0;
+};
+
+// A timing run plays area 1 as a player who bought everything would see it, on a store
+// that lives only as long as the run: the player's save is never touched. At level 0 no car
+// gives up waiting, so the bays stay full.
+std::shared_ptr<Preferences> FullyBoughtPreferences(const area::AreaData& area) {
+  std::shared_ptr<Preferences> store = MakeMemoryPreferences();
+  for (const auto& slot : area.slots) store->SetInt(preference_keys::SlotPurchased(slot.id), 1);
+  for (const auto& bay : area.bays) store->SetInt(preference_keys::StandingPointPurchased(bay.lineId), 1);
+  store->SetInt(preference_keys::TutorialCompleted, 1);
+  store->SetInt(preference_keys::PurchaseTutorialCompleted, 1);
+  return store;
+}
+
+int RunGame(const Options& options, std::chrono::steady_clock::time_point started) {
+  const area::LoadedFolder areas = area::LoadAreaFolder(options.areasDir);
+  if (!areas.problems.empty()) {
+    for (const auto& problem : areas.problems) std::cerr << "parklot: " << area::Describe(problem) << "\n";
+    std::cerr << "parklot: the area data has " << areas.problems.size() << " problem(s); the game does not start\n";
+    return 1;
+  }
+
+  const bool timing = options.benchmarkFrames > 0;
+  std::string error;
+  app::WindowOptions window_options;
+  window_options.vsync = !options.screenshot && !timing;
+  auto window = app::Window::Open(window_options, error);
+  if (!window) {
+    std::cerr << "parklot: " << error << "\n";
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (ec) {
+    std::cerr << "parklot: cannot use the data folder " << options.dataDir << ": " << ec.message() << "\n";
+    return 1;
+  }
+  auto text = app::TextCache::Open(error);
+  if (!text) {
+    std::cerr << "parklot: " << error << "\n";
+    return 1;
+  }
+  app::Renderer renderer(*text);
+
+  Host::Config config;
+  config.seed = options.seedGiven ? options.seed : static_cast<std::uint64_t>(std::random_device{}());
+  config.clock = std::make_shared<SystemWallClock>();
+  config.preferences = timing ? FullyBoughtPreferences(areas.areas.at(1))
+                              : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
+  config.saveFolder = options.dataDir;
+  Host host(config);
+  const app::DesktopServices services = app::ProvideServices(host);
+  InstallTapResolver(host);
+  area::RegisterScenes(host, areas.areas);
+  host.LoadSceneNow(area::kBootScene);
+
+  app::LoopOptions loop;
+  loop.screenshot = options.screenshot;
+  loop.frames = options.frames;
+  loop.benchmarkFrames = options.benchmarkFrames;
+  loop.started = started;
+  return app::GameLoop(*window, renderer, host, *services.haptics).Run(loop);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  Options options;
+  options.dataDir = DefaultSaveFolder();
+
+  CLI::App cli{"Parklot: send each waiting car to a place that suits it, collect the fees, grow the lot."};
+  cli.add_option("--data-dir", options.dataDir, "Folder of the save, the tuning file and the event log")
+      ->capture_default_str();
+  cli.add_option("--areas", options.areasDir, "Folder of the area data files")->capture_default_str();
+  cli.add_option("--seed", options.seed, "Seed of the game's random source (default: a fresh one)")
+      ->each([&](const std::string&) { options.seedGiven = true; });
+  auto* screenshot = cli.add_option("--screenshot", options.screenshot,
+                                    "Render --frames frames at a fixed step, write the picture to this PNG, exit");
+  cli.add_option("--frames", options.frames, "Frames to render before the screenshot")
+      ->check(CLI::PositiveNumber)
+      ->needs(screenshot)
+      ->capture_default_str();
+  cli.add_option("--benchmark-frames", options.benchmarkFrames,
+                 "Time this many frames of area 1 with every slot bought and the bays full, print the figures")
+      ->check(CLI::PositiveNumber)
+      ->excludes(screenshot);
+  CLI11_PARSE(cli, argc, argv);
+
+  try {
+    return RunGame(options, started);
+  } catch (const std::exception& e) {
+    std::cerr << "parklot: " << e.what() << "\n";
+    return 1;
+  }
+}

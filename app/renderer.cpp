@@ -1,0 +1,179 @@
+#include "renderer.h"
+
+#include "draw_context.h"
+#include "scenes/drivable_ground.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace parklot::app {
+namespace {
+
+// Solid vertices arrive in world space with their colour.
+const char* kSolidVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColour;
+void main() {
+  vNormal = aNormal;
+  vColour = aColour;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kSolidFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColour;
+uniform vec3 uToLight;
+out vec4 frag;
+void main() {
+  vec3 n = normalize(vNormal);
+  float light = 0.58 + 0.5 * max(dot(n, uToLight), 0.0);
+  frag = vec4(vColour.rgb * light, vColour.a);
+})";
+
+// Flat vertices arrive in clip space with everything their quad needs.
+const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aShape;
+layout(location = 4) in vec2 aSize;
+layout(location = 5) in float aFill;
+layout(location = 6) in float aFillAmount;
+out vec2 vUv;
+out vec4 vColour;
+flat out int vShape;
+out vec2 vSize;
+flat out int vFill;
+out float vFillAmount;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  vShape = int(aShape + 0.5);
+  vSize = aSize;
+  vFill = int(aFill + 0.5);
+  vFillAmount = aFillAmount;
+  gl_Position = aPos;
+})";
+
+// Shapes are cut with signed distances (negative inside) and smoothed over one pixel.
+const char* kFlatFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+flat in int vShape;
+in vec2 vSize;
+flat in int vFill;
+in float vFillAmount;
+uniform sampler2D uTexture;
+out vec4 frag;
+float cover(float d) {
+  float w = max(fwidth(d), 1e-5);
+  return clamp(0.5 - d / w, 0.0, 1.0);
+}
+void main() {
+  if (vFill == 1 && vUv.x > vFillAmount) discard;
+  if (vFill == 2 && vUv.y > vFillAmount) discard;
+  if (vFill == 3) {
+    vec2 c = vUv - 0.5;
+    float a = atan(c.x, c.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a / 6.2831853 > vFillAmount) discard;
+  }
+  float alpha = 1.0;
+  if (vShape == 1) {
+    vec2 p = (vUv - 0.5) * vSize;
+    float r = 0.25 * min(vSize.x, vSize.y);
+    vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+    alpha = cover(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r);
+  } else if (vShape == 2) {
+    alpha = cover(length((vUv - 0.5) * 2.0) - 1.0);
+  } else if (vShape == 3) {
+    float l = length((vUv - 0.5) * 2.0);
+    alpha = cover(max(l - 1.0, 0.78 - l));
+  } else if (vShape == 4) {
+    alpha = cover(max(-vUv.y, vUv.y - (1.0 - 2.0 * abs(vUv.x - 0.5))));
+  } else if (vShape == 5) {
+    alpha = texture(uTexture, vUv).r;
+  } else if (vShape == 6 || vShape == 7) {
+    // A switch: a pill with a knob, filled with the knob cut out at the right when on,
+    // an outline with a solid knob at the left when off.
+    vec2 p = (vUv - 0.5) * vSize;
+    float r = 0.5 * vSize.y;
+    vec2 q = vec2(max(abs(p.x) - (0.5 * vSize.x - r), 0.0), p.y);
+    float pill = length(q) - r;
+    float knob_x = (vShape == 6 ? 1.0 : -1.0) * (0.5 * vSize.x - r);
+    float knob = length(p - vec2(knob_x, 0.0)) - 0.7 * r;
+    float outline = max(pill, -(pill + 0.22 * r));
+    alpha = vShape == 6 ? cover(max(pill, -knob)) : max(cover(outline), cover(knob));
+  }
+  if (alpha <= 0.0) discard;
+  frag = vec4(vColour.rgb, vColour.a * alpha);
+})";
+
+void AddGround(const DrawContext& ctx, const Scene& scene, const glm::mat4& viewProj) {
+  for (const auto* ground : scene.FindAll<area::DrivableGround>(false)) {
+    if (!ground->enabled()) continue;
+    for (const auto& t : ground->triangles()) {
+      const glm::vec4 corners[3] = {viewProj * glm::vec4(t[0].x, 0, t[0].y, 1), viewProj * glm::vec4(t[1].x, 0, t[1].y, 1),
+                                    viewProj * glm::vec4(t[2].x, 0, t[2].y, 1)};
+      ctx.quads.AddTriangle(corners, ground->colour);
+    }
+  }
+}
+
+}  // namespace
+
+Renderer::Renderer(TextCache& text)
+    : text_(text), solid_(kSolidVertex, kSolidFragment), flat_(kFlatVertex, kFlatFragment), quads_(flat_) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
+  DrawContext ctx{quads_, solids_, solid_, text_};
+  ctx.pixels = {viewport.width, viewport.height};
+  ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
+                               -1.0f, 1.0f);
+  glViewport(0, 0, viewport.width, viewport.height);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  const Camera* camera = Camera::Main(scene);
+  const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
+  glClearColor(background.r, background.g, background.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // One drawing state for every flat thing, and the text atlas always bound: a software
+  // renderer compiles its shaders anew for every combination it meets.
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, text_.atlas());
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+
+  const DrawList list = GatherDrawList(scene);
+  if (camera) {
+    const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
+    const glm::mat4 projection = camera->Projection(aspect);
+    const glm::mat4 view_proj = projection * camera->View();
+    // The ground lies under everything and writes no depth: what stands on it draws over it.
+    glDepthMask(GL_FALSE);
+    AddGround(ctx, scene, view_proj);
+    quads_.Flush();
+    DrawMeshes(ctx, list, view_proj);
+    DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
+    // Overlays and the HUD lie on top of the world.
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    DrawCanvases(ctx, list, *camera, viewport);
+  }
+  DrawHuds(ctx, list, viewport);
+  if (card) card->Draw(ctx, viewport);
+  glDepthMask(GL_TRUE);
+  text_.EndFrame();
+}
+
+}  // namespace parklot::app

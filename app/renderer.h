@@ -1,0 +1,38 @@
+#pragma once
+// Draws what the scene holds, once a frame, in this order:
+//   1. the camera's background, the drivable ground;
+//   2. meshes (with their first material's colour), opaque ones first;
+//   3. sprites and texts lying in the world, in hierarchy order, over the ground;
+//   4. world overlays (WorldCanvas), turned to face the camera, the farthest first;
+//   5. the HUD, in hierarchy order, with fills and opacity groups;
+//   6. the ad stand-in's full-screen card, when an advert shows.
+// Cylinders stand on their y axis, wedges slope down toward +z (see gl_meshes.h).
+
+#include "ad_card.h"
+#include "gl_batches.h"
+#include "gl_program.h"
+#include "text.h"
+
+#include "platform/host.h"
+
+namespace parklot::app {
+
+class Renderer {
+ public:
+  // Needs a current OpenGL 3.3 context; throws std::runtime_error naming what failed.
+  explicit Renderer(TextCache& text);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void Draw(Scene& scene, const Viewport& viewport, const AdCard* card);
+
+ private:
+  TextCache& text_;
+  GlProgram solid_;
+  GlProgram flat_;
+  SolidBatch solids_;
+  QuadBatch quads_;
+};
+
+}  // namespace parklot::app

@@ -1,0 +1,109 @@
+// The world passes: meshes, and the sprites and texts that lie on the ground.
+
+#include "draw_context.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+
+namespace parklot::app {
+namespace {
+
+// Light from above, a little from the left and the camera's side.
+const glm::vec3 kToLight = glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f));
+
+void Gather(const GameObject& object, DrawList& list) {
+  if (!object.activeInHierarchy() || object.isDestroyed()) return;
+  if (const auto* hud = object.GetComponent<HudLayer>(); hud && hud->enabled()) {
+    list.huds.push_back(hud);
+    return;
+  }
+  if (const auto* canvas = object.GetComponent<WorldCanvas>(); canvas && canvas->enabled()) {
+    list.canvases.push_back(canvas);
+    return;
+  }
+  for (const auto& component : object.components()) {
+    if (!component->enabled()) continue;
+    if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
+      if (mesh->visible && !mesh->materials.empty()) list.meshes.push_back(mesh);
+    } else if (dynamic_cast<const SpriteRenderer*>(component.get()) || dynamic_cast<const Label*>(component.get())) {
+      list.flats.push_back(component.get());
+    }
+  }
+  for (const GameObject* child : object.children()) Gather(*child, list);
+}
+
+void AddMesh(const DrawContext& ctx, const MeshRenderer& mesh) {
+  const glm::mat4 model = glm::scale(glm::translate(mesh.gameObject().localToWorld(), mesh.offset), mesh.size);
+  ctx.solids.Add(UnitMesh(mesh.shape), model, mesh.materials.front().colour);
+}
+
+}  // namespace
+
+void DrawContext::GroundQuad(const glm::mat4& mvp, const QuadStyle& style) const {
+  const glm::vec4 corners[4] = {mvp * glm::vec4(-0.5f, 0, -0.5f, 1), mvp * glm::vec4(0.5f, 0, -0.5f, 1),
+                                mvp * glm::vec4(0.5f, 0, 0.5f, 1), mvp * glm::vec4(-0.5f, 0, 0.5f, 1)};
+  quads.Add(corners, style);
+}
+
+DrawList GatherDrawList(const Scene& scene) {
+  DrawList list;
+  for (const GameObject* root : scene.Roots()) Gather(*root, list);
+  return list;
+}
+
+void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj) {
+  ctx.solid.Use();
+  glUniformMatrix4fv(ctx.solid.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(ctx.solid.Uniform("uToLight"), 1, glm::value_ptr(kToLight));
+  glDepthMask(GL_TRUE);
+  for (const MeshRenderer* mesh : list.meshes) {
+    if (mesh->materials.front().colour.a >= 1) AddMesh(ctx, *mesh);
+  }
+  ctx.solids.Draw(ctx.solid);
+  // See-through meshes after the solid ones, without hiding what lies behind them.
+  glDepthMask(GL_FALSE);
+  for (const MeshRenderer* mesh : list.meshes) {
+    const float a = mesh->materials.front().colour.a;
+    if (a > 0 && a < 1) AddMesh(ctx, *mesh);
+  }
+  ctx.solids.Draw(ctx.solid);
+}
+
+void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit) {
+  // Flats lie on the ground: they test against depth (cars hide them) but write none, so
+  // among themselves hierarchy order decides what lies on top.
+  glDepthMask(GL_FALSE);
+  for (const Component* flat : list.flats) {
+    const glm::mat4 world = flat->gameObject().localToWorld();
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(flat)) {
+      QuadStyle style;
+      style.colour = sprite->colour;
+      style.shape = ShapeOfSprite(sprite->sprite);
+      style.size = sprite->size;
+      ctx.GroundQuad(viewProj * glm::scale(world, glm::vec3(sprite->size.x, 1, sprite->size.y)), style);
+    } else if (const auto* label = static_cast<const Label*>(flat); !label->text.empty()) {
+      // The object's scale is in `world` already; it only counts here for the size drawn at.
+      const float em = label->fontSize / 100;
+      const float depth = (viewProj * world[3]).w;
+      if (depth <= 0) continue;
+      const float shown = em * std::abs(flat->gameObject().lossyScale().z) * pixelsPerUnit / depth;
+      const TextSprite* texture = ctx.text.Get(label->text, shown, 0, label->align);
+      if (!texture) continue;
+      const glm::vec2 size = glm::vec2(texture->width, texture->height) * (em / static_cast<float>(texture->pixelSize));
+      const float shift = label->align == TextAlign::Left ? size.x * 0.5f : label->align == TextAlign::Right ? -size.x * 0.5f : 0;
+      QuadStyle style;
+      style.colour = label->colour;
+      style.shape = QuadShape::Text;
+      style.texture = texture->texture;
+      style.uv = texture->uv;
+      style.size = size;
+      const glm::mat4 model = glm::scale(glm::translate(world, glm::vec3(shift, 0, 0)), glm::vec3(size.x, 1, size.y));
+      ctx.GroundQuad(viewProj * model, style);
+    }
+  }
+  ctx.quads.Flush();
+}
+
+}  // namespace parklot::app

@@ -1,0 +1,257 @@
+#include "scenes/area_scene.h"
+
+#include "parking/car_pool.h"
+#include "parking/car_standing_point.h"
+#include "parking/game_controller.h"
+#include "parking/parking_place.h"
+#include "platform/log.h"
+#include "platform/navigation.h"
+#include "platform/render.h"
+#include "platform/services/audio_source.h"
+#include "platform/transform.h"
+#include "presentation/audio_manager.h"
+#include "presentation/money_generator.h"
+#include "presentation/tutorial.h"
+#include "scenes/car_template.h"
+#include "scenes/drivable_ground.h"
+#include "scenes/hud_scene.h"
+#include "scenes/lot_objects.h"
+#include "scenes/scene_art.h"
+#include "scenes/sound_clips.h"
+#include "economy/unlockable_next_area.h"
+#include "economy/unlockable_slot.h"
+#include "services/ads_manager.h"
+#include "services/controller_firebase.h"
+#include "state/game_manager.h"
+#include "state/remote_variables.h"
+
+#include <fmt/format.h>
+
+#include <map>
+
+namespace parklot::area {
+namespace {
+
+// What a chain may name, found by id once everything is built.
+struct Chainable {
+  std::map<int, GameObject*> slots;
+  std::map<int, GameObject*> bays;
+  GameObject* gate = nullptr;
+
+  std::vector<GameObject*> Resolve(const std::vector<ChainRef>& chain) const {
+    std::vector<GameObject*> out;
+    for (const auto& ref : chain) {
+      switch (ref.kind) {
+        case ChainRef::Kind::Slot: out.push_back(slots.at(ref.id)); break;
+        case ChainRef::Kind::Bay: out.push_back(bays.at(ref.id)); break;
+        case ChainRef::Kind::Gate: out.push_back(gate); break;
+      }
+    }
+    return out;
+  }
+};
+
+void BuildCamera(Scene& scene, const CameraData& data) {
+  GameObject& object = scene.CreateObject("Main Camera");
+  object.SetTag("MainCamera");
+  object.SetPosition(data.position);
+  object.SetRotation(QuatFromEuler(data.rotation));
+  auto& camera = object.AddComponent<Camera>();
+  camera.fieldOfView = data.fieldOfView;
+  camera.background = data.background;
+}
+
+void BuildGround(Scene& scene, const AreaData& area) {
+  GameObject& ground = scene.CreateObject("Ground");
+  auto& drivable = ground.AddComponent<DrivableGround>();
+  drivable.colour = area.ground.colour;
+  drivable.SetPieces(area.ground.drivable);
+
+  // The cars' navigation covers the same ground, cut into the same convex pieces.
+  NavArea nav{"ground", {}};
+  for (const auto& t : drivable.triangles()) nav.polygons.push_back({art::OnGround(t[0]), art::OnGround(t[1]), art::OnGround(t[2])});
+  auto& navigation = ground.AddComponent<Navigation>();
+  if (!navigation.mesh.Build({nav})) {
+    log::Error("{}: the navigation mesh cannot be built ({}); cars drive straight to their targets",
+               area.file.string(), navigation.mesh.BuildError());
+  }
+
+  GameObject& lines = scene.CreateObject("Lines");
+  for (std::size_t i = 0; i < area.lines.size(); ++i) {
+    const LineData& line = area.lines[i];
+    const glm::vec2 along = line.to - line.from;
+    const float length = glm::length(along);
+    GameObject& object = art::Child(lines, fmt::format("Line {}", i), art::OnGround((line.from + line.to) * 0.5f, 0.005f));
+    // The sprite's z runs along the line.
+    object.SetLocalEulerAngles({0, glm::degrees(std::atan2(along.x, along.y)), 0});
+    art::GroundSprite(object, {line.width, length}, line.colour);
+  }
+
+  GameObject& props = scene.CreateObject("Props");
+  for (std::size_t i = 0; i < area.props.size(); ++i) {
+    const PropData& prop = area.props[i];
+    GameObject& object = art::Child(props, fmt::format("Prop {}", i), prop.position);
+    object.SetLocalEulerAngles({0, prop.heading, 0});
+    art::Mesh(object, art::ToMeshShape(prop.shape), prop.size, prop.colour);
+  }
+}
+
+// A payment's pick-up: a coin floating over the car that paid, facing the camera.
+void BuildMoneyPickUp(GameObject& root) {
+  GameObject& canvas = art::Child(root, "Coin", glm::vec3(0, 3.2f, 0));
+  canvas.AddComponent<WorldCanvas>().worldUnitsPerUnit = 0.02f;
+  GameObject& coin = art::Child(canvas, "Image");
+  coin.AddComponent<UiRect>().size = {90, 90};
+  auto& image = coin.AddComponent<Image>();
+  image.sprite = "circle";
+  image.colour = art::kCoin;
+  GameObject& sign = art::Child(coin, "Sign");
+  sign.AddComponent<UiRect>().size = {90, 90};
+  auto& label = sign.AddComponent<Label>();
+  label.text = std::string("$");
+  label.fontSize = 58;
+  label.colour = {0.45f, 0.30f, 0.0f, 1};
+}
+
+// Game components: one function per kind of object, each attaching what exists of the game.
+
+ParkingPlace& AttachPlace(const PlaceParts& parts, const PlaceData& data) {
+  auto& place = parts.root->AddComponent<ParkingPlace>();
+  place.side = data.side == PlaceSide::Left ? Side::LEFT : Side::RIGHT;
+  place.placeId = data.placeId;
+  place.ForDisabled = data.ForDisabled;
+  place.ForElectric = data.ForElectric;
+  place.ForGas = data.ForGas;
+  place.pathfindToExit = data.pathfindToExit;
+  place.groundAlertImg = parts.groundAlert;
+  place.parkTarget = parts.parkTarget;
+  return place;
+}
+
+UnlockableSlot& AttachSlot(const SlotParts& parts, const SlotData& data, const Chainable& chainable) {
+  auto& slot = parts.root->AddComponent<UnlockableSlot>();
+  slot.id = data.id;
+  slot.priceArea = parts.price.priceArea;
+  slot.priceTapArea = parts.priceTapArea;
+  slot.freeRwArea = parts.price.freeRwArea;
+  slot.freeRwButton = parts.price.freeRwButton;
+  slot.parkArea = parts.parkArea;
+  slot.disabledImg = parts.disabledImg;
+  slot.electricArea = parts.electricArea;
+  slot.gasArea = parts.gasArea;
+  slot.price = data.price;
+  slot.txtPrice = parts.price.txtPrice;
+  slot.txtRow = parts.txtRow;
+  slot.chainedSlots = chainable.Resolve(data.chain);
+  slot.hideOnAwake = data.hideOnAwake;
+  slot.addLevelOnPurchase = data.addLevelOnPurchase;
+  return slot;
+}
+
+void AttachGate(const GateParts& parts, const GateData& data) {
+  auto& gate = parts.root->AddComponent<UnlockableNextArea>();
+  gate.txtPrice = parts.txtPrice;
+  gate.hideOnAwake = data.hideOnAwake;
+  gate.price = data.price;
+}
+
+void AttachBay(const BayParts& parts, const BayData& data, const Chainable& chainable) {
+  auto& bay = parts.root->AddComponent<CarStandingPoint>();
+  bay.priceArea = parts.price.priceArea;
+  bay.priceTapArea = parts.priceTapArea;
+  bay.freeRwArea = parts.price.freeRwArea;
+  bay.freeRwButton = parts.price.freeRwButton;
+  bay.standArea = parts.standArea;
+  bay.txtPrice = parts.price.txtPrice;
+  bay.price = data.price;
+  bay.chainedSlots = chainable.Resolve(data.chain);
+  bay.hideOnAwake = data.hideOnAwake;
+  bay.lineId = data.lineId;
+}
+
+void AttachManagers(Scene& scene, const AreaData& area) {
+  scene.CreateObject("Remote variables").AddComponent<RemoteVariables>();
+  scene.CreateObject("Game manager").AddComponent<GameManager>();
+
+  GameObject& sound = scene.CreateObject("Audio manager");
+  auto& audio = sound.AddComponent<AudioManager>();
+  audio.mainSource = &sound.AddComponent<AudioSource>();
+  audio.cashRegister = std::string(clips::kCashRegister);
+  audio.carParked = std::string(clips::kCarParked);
+  audio.carSelect = std::string(clips::kCarSelect);
+  audio.parkSelect = std::string(clips::kParkSelect);
+  audio.parkSelectWrong = std::string(clips::kParkSelectWrong);
+
+  scene.CreateObject("Ads manager").AddComponent<AdsManager>();
+  scene.CreateObject("Measurement").AddComponent<ControllerFirebase>();
+
+  auto& money = scene.CreateObject("Money generator").AddComponent<MoneyGenerator>();
+  money.SingleMoney = Template{"Money", BuildMoneyPickUp};
+
+  auto& pool = scene.CreateObject("Car pool").AddComponent<CarPool>();
+  pool.amountOfEach = area.amountOfEach;
+  for (const auto& car : area.carTemplates) pool.cars.push_back(MakeCarTemplate(car));
+}
+
+}  // namespace
+
+void BuildAreaScene(Scene& scene, const AreaData& area) {
+  Scene::BuildBatch batch(scene);
+
+  BuildCamera(scene, area.camera);
+  BuildGround(scene, area);
+
+  // The HUD comes before the progress store, so it hears the money announced at creation.
+  const HudParts hud = BuildHud(scene);
+  AttachManagers(scene, area);
+
+  auto& dispatcher = scene.CreateObject("Game controller").AddComponent<GameController>();
+  dispatcher.gameObject().SetPosition(art::OnGround(area.dispatcher.position));
+  dispatcher.carSpawnCD = area.dispatcher.carSpawnCD;
+  for (const auto& exit : area.exits) {
+    GameObject& object = scene.CreateObject(fmt::format("Exit {}", exit.name));
+    object.SetPosition(art::OnGround(exit.position));
+    dispatcher.exits.push_back(&object);
+  }
+
+  // Everything a chain may name is built first; the chains are handed out after.
+  Chainable chainable;
+  std::vector<std::pair<BayParts, const BayData*>> bays;
+  for (const auto& bay : area.bays) {
+    bays.emplace_back(BuildBay(scene, bay), &bay);
+    chainable.bays[bay.lineId] = bays.back().first.root;
+  }
+
+  // Places by the names the tutorial uses: "place:<name>" and "slot:<id>".
+  std::map<std::string, ParkingPlace*> places;
+  GameObject& free_places = scene.CreateObject("Places");
+  for (const auto& place : area.places) {
+    places["place:" + place.name] = &AttachPlace(BuildPlace(scene, place, &free_places), place);
+  }
+  std::vector<std::pair<SlotParts, const SlotData*>> slots;
+  for (const auto& slot : area.slots) {
+    slots.emplace_back(BuildSlot(scene, slot), &slot);
+    places[fmt::format("slot:{}", slot.id)] = &AttachPlace(slots.back().first.place, slot.place);
+    chainable.slots[slot.id] = slots.back().first.root;
+  }
+
+  if (area.gate) {
+    const GateParts gate = BuildGate(scene, *area.gate);
+    AttachGate(gate, *area.gate);
+    chainable.gate = gate.root;
+  }
+
+  for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable);
+  std::map<int, UnlockableSlot*> unlockables;
+  for (const auto& [parts, data] : slots) unlockables[data->id] = &AttachSlot(parts, *data, chainable);
+
+  if (area.tutorial) {
+    auto& tutorial = hud.tutorial->AddComponent<Tutorial>();
+    tutorial.txtTutorial = hud.txtTutorial;
+    tutorial.imgFinger = hud.finger;
+    tutorial.tutorialPlace = places.at(area.tutorial->place);
+    tutorial.tutorialUnlockable = unlockables.at(area.tutorial->slot);
+  }
+}
+
+}  // namespace parklot::area

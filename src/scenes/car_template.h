@@ -1,0 +1,12 @@
+#pragma once
+// The recipe of one car model: its body parts and paints, wheels, lights, selection marker,
+// collider and horn, with the game's car components on it. The pool copies it.
+
+#include "platform/scene.h"
+#include "scenes/area_data.h"
+
+namespace parklot::area {
+
+Template MakeCarTemplate(const CarTemplateData& data);
+
+}  // namespace parklot::area

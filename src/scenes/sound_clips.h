@@ -1,0 +1,20 @@
+#pragma once
+// The names of the game's sound clips: the scene gives them to the objects that play them,
+// and the front end turns each into a sound.
+
+#include <array>
+#include <string_view>
+
+namespace parklot::area::clips {
+
+inline constexpr std::string_view kCashRegister = "cash_register";
+inline constexpr std::string_view kCarParked = "car_parked";
+inline constexpr std::string_view kCarSelect = "car_select";
+inline constexpr std::string_view kParkSelect = "park_select";
+inline constexpr std::string_view kParkSelectWrong = "park_select_wrong";
+inline constexpr std::string_view kHorn = "horn";
+
+inline constexpr std::array<std::string_view, 6> kAll{kCashRegister, kCarParked, kCarSelect,
+                                                      kParkSelect,   kParkSelectWrong, kHorn};
+
+}  // namespace parklot::area::clips

@@ -1,0 +1,226 @@
+// The real game binary: its picture of area 1 under a display server of the test's own, and
+// how it refuses to start without a display or on broken area data.
+
+#include "app/game_process.h"
+
+#include "platform/fixture.h"
+#include "platform/render.h"
+#include "platform/transform.h"
+#include "scenes/area_data.h"
+#include "scenes/scene_art.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace parklot::testing {
+namespace {
+
+const std::filesystem::path kAreas = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+
+// The sanitizers of a test build would report the graphics driver's own leaks at exit.
+const std::map<std::string, std::string> kQuietGame{{"ASAN_OPTIONS", "detect_leaks=0"},
+                                                    {"SDL_AUDIODRIVER", "dummy"}};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/parklot-app-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+
+  glm::ivec3 At(int x, int y) const {
+    const unsigned char* p = pixels.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture Load(const std::filesystem::path& file) {
+  Picture picture;
+  int channels = 0;
+  picture.pixels.reset(stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 3));
+  return picture;
+}
+
+glm::ivec3 Bytes(glm::vec4 colour) { return glm::ivec3(glm::round(glm::vec3(colour) * 255.0f)); }
+
+bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance) {
+  const glm::ivec3 d = glm::abs(a - b);
+  return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+}
+
+// Whether a pixel within `radius` of (x, y) has the colour.
+bool FoundNear(const Picture& p, glm::ivec2 at, glm::ivec3 colour, int radius, int tolerance) {
+  for (int y = at.y - radius; y <= at.y + radius; ++y) {
+    for (int x = at.x - radius; x <= at.x + radius; ++x) {
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), colour, tolerance)) return true;
+    }
+  }
+  return false;
+}
+
+std::string Describe(glm::ivec3 c) {
+  return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
+}
+
+// Where the area's camera shows a ground point in a window of the given size.
+class Projector {
+ public:
+  Projector(const area::CameraData& data, glm::ivec2 size) : size_(size) {
+    GameObject& eye = fixture_.scene().CreateObject("eye");
+    eye.SetPosition(data.position);
+    eye.SetRotation(QuatFromEuler(data.rotation));
+    camera_ = &eye.AddComponent<Camera>();
+    camera_->fieldOfView = data.fieldOfView;
+  }
+  glm::ivec2 operator()(glm::vec2 ground) const {
+    const glm::vec3 vp = camera_->WorldToViewportPoint({ground.x, 0, ground.y},
+                                                       static_cast<float>(size_.x) / static_cast<float>(size_.y));
+    return {static_cast<int>(vp.x * static_cast<float>(size_.x)), static_cast<int>((1 - vp.y) * static_cast<float>(size_.y))};
+  }
+
+ private:
+  HostFixture fixture_;
+  Camera* camera_ = nullptr;
+  glm::ivec2 size_;
+};
+
+// HUD units (1080 x 1920, origin at the centre, y up) in a window that shows the HUD whole.
+glm::ivec2 HudPoint(glm::vec2 units, glm::ivec2 size) {
+  const float scale = std::min(static_cast<float>(size.x) / 1080.0f, static_cast<float>(size.y) / 1920.0f);
+  return {static_cast<int>(static_cast<float>(size.x) * 0.5f + units.x * scale),
+          static_cast<int>(static_cast<float>(size.y) * 0.5f - units.y * scale)};
+}
+
+TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.up()) << display.error();
+  TempFolder folder;
+  const auto shot = folder.path() / "area1.png";
+  auto env = kQuietGame;
+  env["DISPLAY"] = display.display();
+  env["SDL_VIDEODRIVER"] = "";
+  const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string(), "--seed", "1", "--screenshot",
+                               shot.string(), "--frames", "60"},
+                              env);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_TRUE(std::filesystem::exists(shot)) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "save")) << "the save goes to --data-dir";
+
+  const Picture picture = Load(shot);
+  ASSERT_NE(picture.pixels, nullptr);
+  ASSERT_EQ(picture.width, 540);
+  ASSERT_EQ(picture.height, 960);
+  const glm::ivec2 size{picture.width, picture.height};
+
+  const area::Loaded loaded = area::LoadArea(kAreas / "area1.json");
+  ASSERT_TRUE(loaded.area);
+  const area::AreaData& data = *loaded.area;
+  const Projector project(data.camera, size);
+
+  // The lane between the stalls shows the asphalt, the grass beside the entrance the
+  // camera's background.
+  const glm::ivec2 lane = project({1.5f, 10});
+  EXPECT_TRUE(Near(picture.At(lane.x, lane.y), Bytes(data.ground.colour), 6))
+      << "ground at " << lane.x << "," << lane.y << " is " << Describe(picture.At(lane.x, lane.y));
+  const glm::ivec2 grass = project({-6, -2.5f});
+  EXPECT_TRUE(Near(picture.At(grass.x, grass.y), Bytes(data.camera.background), 6))
+      << "grass at " << grass.x << "," << grass.y << " is " << Describe(picture.At(grass.x, grass.y));
+
+  // The open bay's stand: its arrow pointing the way cars come in.
+  const area::BayData* open_bay = nullptr;
+  for (const auto& bay : data.bays) {
+    if (bay.price == 0 && !bay.hideOnAwake) open_bay = &bay;
+  }
+  ASSERT_NE(open_bay, nullptr);
+  const glm::ivec2 arrow = project(open_bay->position + glm::vec2(0, 1.45f));
+  EXPECT_TRUE(FoundNear(picture, arrow, Bytes(area::art::kBayStand), 3, 10))
+      << "bay stand at " << arrow.x << "," << arrow.y << " is " << Describe(picture.At(arrow.x, arrow.y));
+
+  // The money counter: its coin, and the white digits of the money beside it.
+  const glm::ivec2 coin = HudPoint({-445 - 32, 850}, size);
+  EXPECT_TRUE(FoundNear(picture, coin, Bytes(area::art::kCoin), 2, 10))
+      << "coin at " << coin.x << "," << coin.y << " is " << Describe(picture.At(coin.x, coin.y));
+  const glm::ivec2 digits_from = HudPoint({-385, 880}, size);
+  const glm::ivec2 digits_to = HudPoint({-300, 820}, size);
+  int white = 0;
+  for (int y = digits_from.y; y <= digits_to.y; ++y) {
+    for (int x = digits_from.x; x <= digits_to.x; ++x) white += Near(picture.At(x, y), {255, 255, 255}, 30) ? 1 : 0;
+  }
+  EXPECT_GT(white, 30) << "the money counter's digits are missing";
+  const glm::ivec2 panel = HudPoint({-150, 850}, size);
+  const glm::ivec3 behind = picture.At(panel.x, panel.y);
+  EXPECT_LT(behind.x + behind.y + behind.z, 3 * 60) << "the counter's dark plate at " << panel.x << "," << panel.y;
+}
+
+TEST(GameBinary, WithoutADisplayItSaysSoInOneLine) {
+  TempFolder folder;
+  auto env = kQuietGame;
+  env["DISPLAY"] = "";
+  env["WAYLAND_DISPLAY"] = "";
+  env["SDL_VIDEODRIVER"] = "";
+  const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string()}, env);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.exitCode, -1) << "it must end by itself";
+  EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "save")) << "nothing is saved by a game that never ran";
+}
+
+TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
+  TempFolder folder;
+  std::ifstream in(kAreas / "area1.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string broken = text.str();
+  // Two unrelated faults: a negative price and an unknown chain target.
+  const auto price = broken.find("\"price\": 80");
+  ASSERT_NE(price, std::string::npos) << "area 1's first slot costs 80";
+  broken.replace(price, 11, "\"price\": -80");
+  const auto chain = broken.find("\"bay:101\"");
+  ASSERT_NE(chain, std::string::npos);
+  broken.replace(chain, 9, "\"bay:999\"");
+  std::filesystem::create_directories(folder.path() / "areas");
+  std::ofstream(folder.path() / "areas" / "area1.json") << broken;
+
+  auto env = kQuietGame;
+  env["DISPLAY"] = "";
+  const GameRun run = RunGame({"--areas", (folder.path() / "areas").string(), "--data-dir",
+                               (folder.path() / "save").string()},
+                              env);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("area1.json: slots[0].price: price -80 is negative"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("unknown chain target \"bay:999\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the game does not start"), std::string::npos) << run.err;
+}
+
+TEST(GameBinary, HelpListsTheOptions) {
+  const GameRun run = RunGame({"--help"}, kQuietGame);
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* option : {"--data-dir", "--seed", "--screenshot", "--frames", "--benchmark-frames"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace parklot::testing
