@@ -1,5 +1,6 @@
 #include "economy/unlockable_next_area.h"
 
+#include "economy/purchase.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/services/analytics.h"
@@ -9,7 +10,6 @@
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
 #include "state/game_manager.h"
-#include "state/money_rounding.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
 #include "state/stored_values.h"
@@ -22,9 +22,6 @@ namespace parklot {
 namespace {
 
 namespace keys = preference_keys;
-
-constexpr glm::vec4 kAffordable{1, 1, 1, 1};
-constexpr glm::vec4 kTooExpensive{1, 0, 0, 1};
 
 float CurrentMoney(const Preferences& store) {
   return GameManager::instance ? GameManager::instance->Money() : store.GetFloat(keys::Money, 0);
@@ -108,19 +105,12 @@ void UnlockableNextArea::OnFirstFrame() {
   ShowPrice();
 }
 
-void UnlockableNextArea::ShowPrice() {
-  if (!txtPrice) return;
-  txtPrice->text = FormatMoney(price);
-  txtPrice->colour = CurrentMoney(host().preferences()) >= price ? kAffordable : kTooExpensive;
-}
+void UnlockableNextArea::ShowPrice() { purchase::ShowPrice(txtPrice, price, CurrentMoney(host().preferences())); }
 
 void UnlockableNextArea::OnTapped() {
   // The gate keeps its collider while it shrinks; a second tap must not pay twice.
-  if (ending_ || !GameManager::instance) return;
-  const float money = GameManager::instance->Money();
-  if (price > money) return;
-  GameManager::instance->SetMoney(money - price);
-  OnLevelUpTrigger();
+  if (ending_) return;
+  if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
 }
 
 void UnlockableNextArea::OnLevelUpTrigger() {

@@ -1,6 +1,7 @@
 #include "economy/unlockable_slot.h"
 
 #include "parking/parking_place.h"
+#include "economy/purchase.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
@@ -9,10 +10,8 @@
 #include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
-#include "services/analytics_extension.h"
 #include "services/rate_popup_controller.h"
 #include "state/game_manager.h"
-#include "state/money_rounding.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
 
@@ -23,14 +22,7 @@ namespace {
 
 RunStaticReset reset_([] { UnlockableSlot::SlotPurchased.Clear(); });
 
-constexpr glm::vec4 kAffordable{1, 1, 1, 1};
-constexpr glm::vec4 kTooExpensive{1, 0, 0, 1};
-
-void SetShown(GameObject* element, bool shown) {
-  if (element) element->SetActive(shown);
-}
-
-float CurrentMoney() { return GameManager::instance ? GameManager::instance->Money() : 0.0f; }
+using purchase::SetShown;
 
 }  // namespace
 
@@ -71,11 +63,7 @@ void UnlockableSlot::ShowMarkers() {
   SetShown(gasArea, known && parkingPlace->ForGas);
 }
 
-void UnlockableSlot::ShowPrice() {
-  if (!txtPrice) return;
-  txtPrice->text = FormatMoney(price);
-  txtPrice->colour = CurrentMoney() >= price ? kAffordable : kTooExpensive;
-}
+void UnlockableSlot::ShowPrice() { purchase::ShowPrice(txtPrice, price, purchase::CurrentMoney()); }
 
 void UnlockableSlot::SetLocked() {
   if (priceTapArea) priceTapArea->SetEnabled(true);
@@ -98,30 +86,12 @@ void UnlockableSlot::SetUnlocked() {
 void UnlockableSlot::OnTapped() {
   // Only the price sign's tap area buys, and only while it is switched on.
   if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return;
-  if (!GameManager::instance) return;
-  const float money = GameManager::instance->Money();
-  if (price > money) return;
-  GameManager::instance->SetMoney(money - price);
-  Unlock();
+  if (purchase::PayWithMoney(price)) Unlock();
 }
 
 void UnlockableSlot::UnlockRW() {
-  if (freeRwButton) freeRwButton->interactable = false;
-  auto answer = [this, alive = std::weak_ptr<bool>(alive_)](bool watched) {
-    if (alive.expired()) return;  // the scene ended while the advert played
-    if (freeRwButton) freeRwButton->interactable = true;
-    if (!watched) return;
-    AnalyticsExtension::LogRVWatched("parking_slot");
-    // Bought some other way while the advert played: counting it twice would fire the
-    // purchase milestones wrongly.
-    if (Purchased()) return;
-    Unlock();
-  };
-  if (AdsManager::instance) {
-    AdsManager::instance->ShowRewarded(std::move(answer));
-  } else {
-    answer(false);
-  }
+  purchase::UnlockWithRewardedAdvert(
+      freeRwButton, alive_, "parking_slot", [this] { return Purchased(); }, [this] { Unlock(); });
 }
 
 void UnlockableSlot::Unlock() {

@@ -1,0 +1,37 @@
+#pragma once
+// What every purchasable object of the lot shares (entrance bays, parking slots, the gate to
+// the next area): the look of its price label, paying with money, and the free unlock
+// through a rewarded advert.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace parklot {
+
+class Button;
+class GameObject;
+class Label;
+
+namespace purchase {
+
+// The price rounded for display, white while `money` covers it and red otherwise.
+void ShowPrice(Label* label, float price, float money);
+
+// The current area's money, or 0 without a progress store.
+float CurrentMoney();
+
+// Takes the price from Money when there is enough; returns whether it was paid.
+bool PayWithMoney(float price);
+
+// Plays a rewarded advert for a free unlock, reported with `source`. The button takes no taps
+// while the advert runs. After a watched advert `unlock` runs, unless the object was bought
+// some other way meanwhile (`purchased`), which would count the purchase twice. An answer
+// that comes after the object is gone (`alive` expired) is dropped.
+void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::string source,
+                              std::function<bool()> purchased, std::function<void()> unlock);
+
+void SetShown(GameObject* element, bool shown);
+
+}  // namespace purchase
+}  // namespace parklot
