@@ -116,26 +116,23 @@ Tween TweenEngine::LocalRotate(GameObject& o, const glm::vec3& goal, float d) {
   return Make(Kind::Value, &o, &o, &o, GetEuler, SetEuler, glm::vec4(goal, 0), d);
 }
 
-Tween TweenEngine::PunchPosition(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
-  Tween t = Make(Kind::Punch, &o, &o, &o, GetLocalPosition, SetLocalPosition, glm::vec4(strength, 0), d);
+Tween TweenEngine::MakePunch(GameObject& o, Getter get, Setter set, const glm::vec3& strength, float d, int vibrato,
+                             float elasticity) {
+  Tween t = Make(Kind::Punch, &o, &o, &o, get, set, glm::vec4(strength, 0), d);
   Slot* s = Find(t.slot_, t.generation_);
   s->vibrato = vibrato;
   s->elasticity = elasticity;
   return t;
+}
+
+Tween TweenEngine::PunchPosition(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
+  return MakePunch(o, GetLocalPosition, SetLocalPosition, strength, d, vibrato, elasticity);
 }
 Tween TweenEngine::PunchScale(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
-  Tween t = Make(Kind::Punch, &o, &o, &o, GetScale, SetScale, glm::vec4(strength, 0), d);
-  Slot* s = Find(t.slot_, t.generation_);
-  s->vibrato = vibrato;
-  s->elasticity = elasticity;
-  return t;
+  return MakePunch(o, GetScale, SetScale, strength, d, vibrato, elasticity);
 }
 Tween TweenEngine::PunchRotation(GameObject& o, const glm::vec3& strength, float d, int vibrato, float elasticity) {
-  Tween t = Make(Kind::Punch, &o, &o, &o, GetEuler, SetEuler, glm::vec4(strength, 0), d);
-  Slot* s = Find(t.slot_, t.generation_);
-  s->vibrato = vibrato;
-  s->elasticity = elasticity;
-  return t;
+  return MakePunch(o, GetEuler, SetEuler, strength, d, vibrato, elasticity);
 }
 
 Tween TweenEngine::Color(GameObject& owner, const void* key, glm::vec4* colour, const glm::vec4& goal, float d) {

@@ -122,6 +122,8 @@ class TweenEngine {
 
   Tween Make(Kind kind, const GameObject* owner, const void* key, void* target, Getter get, Setter set,
              const glm::vec4& goal, float duration);
+  Tween MakePunch(GameObject& object, Getter get, Setter set, const glm::vec3& strength, float duration,
+                  int vibrato, float elasticity);
   Slot* Find(std::uint32_t slot, std::uint32_t generation);
   const Slot* Find(std::uint32_t slot, std::uint32_t generation) const;
   void Begin(Slot& s);
