@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,7 +26,7 @@ struct Wanderer : Component {
 std::uint64_t RunWorld(std::uint64_t seed, int paints_drawn_elsewhere) {
   testing::HostFixture f(seed);
   for (int i = 0; i < paints_drawn_elsewhere; ++i) f.host->looksRandom().NextU32();
-  for (int i = 0; i < 20; ++i) f.scene().CreateObject("w" + std::to_string(i)).AddComponent<Wanderer>();
+  for (int i = 0; i < 20; ++i) f.scene().CreateObject(fmt::format("w{}", i)).AddComponent<Wanderer>();
   for (int i = 0; i < 300; ++i) f.Frame(i % 3 == 0 ? 0.016f : 0.02f);
   std::uint64_t hash = 1469598103934665603ULL;
   auto mix = [&](float v) {

@@ -1,5 +1,6 @@
 #include "platform/preferences.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -227,7 +228,7 @@ TYPED_TEST(PreferencesTest, ConcurrentCallersAllLand) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&p, t] {
       for (int i = 0; i < kWrites; ++i) {
-        const std::string key = "t" + std::to_string(t) + "." + std::to_string(i);
+        const std::string key = fmt::format("t{}.{}", t, i);
         p.SetInt(key, t * 1000 + i);
         p.SetInt("shared", i);
         if (p.GetInt(key, -1) != t * 1000 + i) p.SetString("mismatch", key);
@@ -238,7 +239,7 @@ TYPED_TEST(PreferencesTest, ConcurrentCallersAllLand) {
   EXPECT_FALSE(p.HasKey("mismatch")) << p.GetString("mismatch");
   for (int t = 0; t < kThreads; ++t) {
     for (int i = 0; i < kWrites; ++i) {
-      ASSERT_EQ(p.GetInt("t" + std::to_string(t) + "." + std::to_string(i), -1), t * 1000 + i);
+      ASSERT_EQ(p.GetInt(fmt::format("t{}.{}", t, i), -1), t * 1000 + i);
     }
   }
   EXPECT_EQ(p.GetInt("shared", -1), kWrites - 1);
