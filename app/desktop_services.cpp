@@ -1,12 +1,9 @@
 #include "desktop_services.h"
 
-#include "platform/build_settings.h"
 #include "platform/log.h"
-#include "platform/services/event_sinks.h"
-#include "platform/services/local_ad_layer.h"
-#include "platform/services/local_review.h"
-#include "platform/services/remote_config_file.h"
-#include "state/remote_variables.h"
+#include "scenes/headless_services.h"
+
+#include <string>
 
 namespace parklot::app {
 
@@ -18,25 +15,9 @@ DesktopServices ProvideServices(Host& host) {
   services.haptics = std::make_shared<ControllerHaptics>();
   host.Provide<HapticsService>(services.haptics);
 
-  LocalAdUnits units;
-  BuildSettingsLoad settings = LoadBuildSettings(ShippedBuildSettingsFile());
-  if (settings.settings) {
-    units = {settings.settings->bannerAdUnit, settings.settings->interstitialAdUnit,
-             settings.settings->rewardedVideoAdUnit};
-    host.Provide<BuildSettings>(std::make_shared<BuildSettings>(*settings.settings));
-  } else {
-    log::Error("{}", settings.error);
-  }
-  auto ads = std::make_shared<LocalAdLayer>(host, units);
-  host.Provide<AdLayer>(ads);
-  host.Provide<AdMediationService>(ads);
-
-  ProvideEventSinks(host);
-  if (!host.saveFolder().empty()) {
-    host.Provide<RemoteConfigService>(
-        std::make_shared<RemoteConfigFile>(TuningFileIn(host.saveFolder()), RemoteVariables::Keys()));
-  }
-  host.Provide<ReviewService>(std::make_shared<LocalReviewService>(host.time()));
+  std::string settings_error;
+  ProvideLocalServices(host, settings_error);
+  if (!settings_error.empty()) log::Error("{}", settings_error);
   return services;
 }
 

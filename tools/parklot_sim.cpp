@@ -1,0 +1,71 @@
+// The headless simulator's command line: plays the real game with the bot player for a span
+// of game time and prints the transcript (see scenes/simulation.h for its lines).
+
+#include "scenes/simulation.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <system_error>
+
+int main(int argc, char** argv) {
+  using namespace parklot;
+  SimulationOptions options;
+  std::filesystem::path dataDir;
+
+  CLI::App cli{
+      "Parklot headless simulator: plays the game with a bot that taps like a person, prints one line per game "
+      "minute (time, money, level, area, experience, cars parked, purchases) and a last line with a hash of the "
+      "state. The same options give the same transcript."};
+  cli.add_option("--seconds", options.seconds, "Game time to play, in seconds")->capture_default_str();
+  // Read as text and parsed here: CLI11 would wrap a negative seed round, cap one too big and
+  // read "010" as octal, all without a word.
+  std::string seedText = std::to_string(options.seed);
+  cli.add_option("--seed", seedText, "Seed of the game's random source and of the bot's choices (decimal)")
+      ->capture_default_str();
+  cli.add_option("--data-dir", dataDir,
+                 "Folder of the save (progress.sqlite), the tuning file and the event log; the run starts from the "
+                 "save and leaves its progress there (default: a store in memory, no files)");
+  cli.add_option("--areas", options.areasDir, "Folder of the area data files")->capture_default_str();
+  cli.add_option("--mistakes", options.bot.mistakeRate,
+                 "Share of place taps the bot aims at a place the car does not accept; 1: only such taps")
+      ->check(CLI::Range(0.0f, 1.0f))
+      ->capture_default_str();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // CLI11 has a code per kind of mistake; a caller only needs to tell failure from success.
+    cli.exit(e);
+    return 1;
+  }
+  if (!(options.seconds > 0) || !std::isfinite(options.seconds)) {
+    std::cerr << "parklot_sim: --seconds must be a positive number of game seconds, not " << options.seconds << "\n";
+    return 1;
+  }
+  const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), options.seed);
+  if (error != std::errc() || end != seedText.data() + seedText.size() || seedText.empty()) {
+    std::cerr << "parklot_sim: --seed must be a whole number from 0 to " << std::numeric_limits<std::uint64_t>::max()
+              << ", not \"" << seedText << "\"\n";
+    return 1;
+  }
+  if (!dataDir.empty()) options.dataDir = dataDir;
+
+  try {
+    const SimulationResult result = RunSimulation(options);
+    std::cout << result.transcript << std::flush;
+    // The game's own log lines have gone to standard error as they came.
+    for (const std::string& problem : result.errors) std::cerr << "parklot_sim: " << problem << "\n";
+    return result.ok() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "parklot_sim: " << e.what() << "\n";
+    return 1;
+  }
+}
