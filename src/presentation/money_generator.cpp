@@ -4,6 +4,7 @@
 #include "platform/run_statics.h"
 #include "presentation/ui_controller.h"
 #include "state/game_manager.h"
+#include "state/money_in_transit.h"
 
 namespace parklot {
 namespace {
@@ -16,17 +17,23 @@ void MoneyGenerator::OnCreate() { instance = this; }
 
 void MoneyGenerator::OnDestroyed() {
   if (instance == this) instance = nullptr;
+  // The area ended (or the game closed) before these pick-ups were handed over: the player
+  // was paid, so the money goes to the store without its flight.
+  CreditUnlanded(waiting_);
+  waiting_ = 0;
 }
 
 void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount) {
   GameObject& money = scene().Instantiate(SingleMoney);
   money.SetPosition(position);
+  waiting_ += amount;
   // Many pick-ups share the name: each runs as its own sequence.
   StartSequence("HandOver", HandOver(money, amount));
 }
 
 Sequence MoneyGenerator::HandOver(GameObject& money, float amount) {
   co_await WaitSeconds(UIController::kPickUpSeconds);
+  waiting_ -= amount;
   if (UIController::instance) {
     UIController::instance->Collect(money, amount);
     co_return;

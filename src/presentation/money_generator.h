@@ -25,6 +25,9 @@ class MoneyGenerator : public Component {
 
  private:
   Sequence HandOver(GameObject& money, float amount);
+
+  // Payments still waiting for their hand-over to the HUD.
+  float waiting_ = 0;
 };
 
 }  // namespace parklot

@@ -8,6 +8,7 @@
 #include "platform/run_statics.h"
 #include "platform/services/haptics.h"
 #include "state/game_manager.h"
+#include "state/money_in_transit.h"
 #include "state/money_rounding.h"
 
 #include <algorithm>
@@ -50,6 +51,9 @@ void UIController::OnFirstFrame() {
 
 void UIController::OnDestroyed() {
   if (instance == this) instance = nullptr;
+  // The area ended (or the game closed) with coins still in the air: the player was paid.
+  CreditUnlanded(flying_);
+  flying_ = 0;
 }
 
 void UIController::ShowMoney() {
@@ -96,12 +100,14 @@ void UIController::Collect(GameObject& money, float amount) {
   const glm::vec3 goal = target ? target->position() : image.position();
   GameObject* pick_up = &money;
   GameObject* flying = &image;
+  flying_ += amount;
   tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, pick_up, flying, amount] {
     Land(*pick_up, *flying, amount);
   });
 }
 
 void UIController::Land(GameObject& money, GameObject& image, float amount) {
+  flying_ -= amount;
   if (GameManager::instance) {
     GameManager::instance->SetMoney(GameManager::instance->Money() + amount);
   } else {

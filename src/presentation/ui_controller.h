@@ -71,6 +71,8 @@ class UIController : public Component {
   void Land(GameObject& money, GameObject& image, float amount);
 
   bool reported_no_camera_ = false;
+  // Payments whose image is still flying to the counter.
+  float flying_ = 0;
 };
 
 }  // namespace parklot

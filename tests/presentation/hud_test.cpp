@@ -153,6 +153,24 @@ TEST_F(HudTest, PaymentIsCreditedWhenItsFlightArrives) {
   EXPECT_EQ(manager->Money(), 40);
 }
 
+TEST_F(HudTest, PaymentsStillOnTheirWayWhenTheAreaEndsAreNotLost) {
+  Load();
+  generator->GenerateMoney({1, 0, 10}, 40);
+  f.Run(0.8);  // handed over, its image in the air
+  generator->GenerateMoney({2, 0, 10}, 25);
+  f.Run(0.2);  // still waiting at its pick-up
+  EXPECT_EQ(manager->Money(), 0);
+  Load();  // the next area's scene replaces this one
+  EXPECT_EQ(manager->Money(), 65);
+  f.Run(2.0);
+  EXPECT_EQ(manager->Money(), 65) << "credited once";
+
+  generator->GenerateMoney({1, 0, 10}, 10);
+  f.Run(2.0);
+  Load();
+  EXPECT_EQ(manager->Money(), 75) << "a payment that landed is not credited again";
+}
+
 TEST_F(HudTest, FlightStartsWhereThePickUpIsOnTheCanvas) {
   Load();
   const glm::vec3 car{1.40625f, 2.5f, 10};  // half way to the right and top edges

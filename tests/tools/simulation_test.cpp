@@ -77,7 +77,8 @@ TEST_F(Simulation, AFreshGameParksEarnsAndBuysInItsFirstMinutes) {
   EXPECT_GT(summary.experience, 0);
   EXPECT_GE(summary.bot.purchases, 1);
   EXPECT_EQ(store->GetInt(keys::SlotPurchased(101), 0), 1) << "the cheapest slot is the first bought";
-  EXPECT_FLOAT_EQ(summary.money, store->GetFloat(keys::Money, -1));
+  // Coins still in the air when the run ends are credited as the game closes.
+  EXPECT_GE(store->GetFloat(keys::Money, -1), summary.money);
   // The bot reads demands as the game judges them.
   EXPECT_EQ(summary.bot.refusedRight, 0);
   EXPECT_EQ(summary.bot.acceptedWrong, 0);
