@@ -1,5 +1,7 @@
 #include "economy/purchase.h"
 
+#include "platform/host.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
@@ -28,6 +30,29 @@ bool PayWithMoney(float price) {
   if (price > money) return false;
   GameManager::instance->SetMoney(money - price);
   return true;
+}
+
+bool PayByTap(const BoxCollider* priceTapArea, float price) {
+  if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return false;
+  return PayWithMoney(price);
+}
+
+void ShowLocked(BoxCollider* priceTapArea, GameObject* priceArea, GameObject* boughtArea) {
+  if (priceTapArea) priceTapArea->SetEnabled(true);
+  SetShown(priceArea, true);
+  SetShown(boughtArea, false);
+}
+
+void ShowBought(BoxCollider* priceTapArea, GameObject* priceArea, GameObject* boughtArea, const glm::vec3& grownFrom,
+                float growSeconds, const std::vector<GameObject*>& chain) {
+  if (priceTapArea) priceTapArea->SetEnabled(false);
+  SetShown(priceArea, false);
+  if (boughtArea) {
+    boughtArea->SetLocalScale(grownFrom);
+    boughtArea->SetActive(true);
+    boughtArea->scene().host().tweens().Scale(*boughtArea, glm::vec3(1), growSeconds).SetEase(Ease::OutBack);
+  }
+  for (GameObject* chained : chain) SetShown(chained, true);
 }
 
 void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::string source,

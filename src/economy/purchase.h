@@ -3,12 +3,16 @@
 // the next area): the look of its price label, paying with money, and the free unlock
 // through a rewarded advert.
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace parklot {
 
+class BoxCollider;
 class Button;
 class GameObject;
 class Label;
@@ -23,6 +27,17 @@ float CurrentMoney();
 
 // Takes the price from Money when there is enough; returns whether it was paid.
 bool PayWithMoney(float price);
+
+// A tap on the object pays only through the price sign's tap area, and only while it is on.
+bool PayByTap(const BoxCollider* priceTapArea, float price);
+
+// The locked look: the price sign takes taps, the bought part is hidden.
+void ShowLocked(BoxCollider* priceTapArea, GameObject* priceArea, GameObject* boughtArea);
+
+// The bought look: the price sign goes, the bought part grows in from `grownFrom` (its scale
+// on the axis it grows along is 0) and the chain reveals the next purchasable objects.
+void ShowBought(BoxCollider* priceTapArea, GameObject* priceArea, GameObject* boughtArea, const glm::vec3& grownFrom,
+                float growSeconds, const std::vector<GameObject*>& chain);
 
 // Plays a rewarded advert for a free unlock, reported with `source`. The button takes no taps
 // while the advert runs. After a watched advert `unlock` runs, unless the object was bought

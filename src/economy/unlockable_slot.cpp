@@ -65,28 +65,15 @@ void UnlockableSlot::ShowMarkers() {
 
 void UnlockableSlot::ShowPrice() { purchase::ShowPrice(txtPrice, price, purchase::CurrentMoney()); }
 
-void UnlockableSlot::SetLocked() {
-  if (priceTapArea) priceTapArea->SetEnabled(true);
-  SetShown(priceArea, true);
-  SetShown(parkArea, false);
-}
+void UnlockableSlot::SetLocked() { purchase::ShowLocked(priceTapArea, priceArea, parkArea); }
 
 void UnlockableSlot::SetUnlocked() {
-  if (priceTapArea) priceTapArea->SetEnabled(false);
-  SetShown(priceArea, false);
-  if (parkArea) {
-    // The drawn parking area grows in sideways.
-    parkArea->SetLocalScale({0, 1, 1});
-    parkArea->SetActive(true);
-    host().tweens().Scale(*parkArea, glm::vec3(1), kParkAreaGrowSeconds).SetEase(Ease::OutBack);
-  }
-  for (GameObject* chained : chainedSlots) SetShown(chained, true);
+  // The drawn parking area grows in sideways.
+  purchase::ShowBought(priceTapArea, priceArea, parkArea, {0, 1, 1}, kParkAreaGrowSeconds, chainedSlots);
 }
 
 void UnlockableSlot::OnTapped() {
-  // Only the price sign's tap area buys, and only while it is switched on.
-  if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return;
-  if (purchase::PayWithMoney(price)) Unlock();
+  if (purchase::PayByTap(priceTapArea, price)) Unlock();
 }
 
 void UnlockableSlot::UnlockRW() {

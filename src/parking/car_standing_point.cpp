@@ -53,29 +53,16 @@ void CarStandingPoint::OnFirstFrame() {
 
 void CarStandingPoint::ShowPrice() { purchase::ShowPrice(txtPrice, price, purchase::CurrentMoney()); }
 
-void CarStandingPoint::SetLocked() {
-  if (priceTapArea) priceTapArea->SetEnabled(true);
-  SetShown(priceArea, true);
-  SetShown(standArea, false);
-}
+void CarStandingPoint::SetLocked() { purchase::ShowLocked(priceTapArea, priceArea, standArea); }
 
 void CarStandingPoint::SetUnlocked() {
-  if (priceTapArea) priceTapArea->SetEnabled(false);
-  SetShown(priceArea, false);
-  if (standArea) {
-    // The stand grows out of the ground.
-    standArea->SetLocalScale({1, 1, 0});
-    standArea->SetActive(true);
-    host().tweens().Scale(*standArea, glm::vec3(1), kStandGrowSeconds).SetEase(Ease::OutBack);
-  }
-  for (GameObject* chained : chainedSlots) SetShown(chained, true);
+  // The stand grows out of the ground.
+  purchase::ShowBought(priceTapArea, priceArea, standArea, {1, 1, 0}, kStandGrowSeconds, chainedSlots);
   SetIsAvailable(true);
 }
 
 void CarStandingPoint::OnTapped() {
-  // Only the price sign's tap area buys, and only while it is switched on.
-  if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return;
-  if (purchase::PayWithMoney(price)) Unlock();
+  if (purchase::PayByTap(priceTapArea, price)) Unlock();
 }
 
 void CarStandingPoint::UnlockRW() {
