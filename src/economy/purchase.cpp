@@ -32,6 +32,8 @@ bool PayWithMoney(float price) {
   return true;
 }
 
+void AsOnePurchase(const std::function<void()>& steps) { Host::Current().preferences().WriteAtomically(steps); }
+
 bool PayByTap(const BoxCollider* priceTapArea, float price) {
   if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return false;
   return PayWithMoney(price);

@@ -28,6 +28,11 @@ float CurrentMoney();
 // Takes the price from Money when there is enough; returns whether it was paid.
 bool PayWithMoney(float price);
 
+// Runs the stored steps of one purchase (the payment, what it buys, the counters it moves) as
+// one batch of the save, so that a crash part way through never keeps the payment and loses
+// what it bought. Listeners still hear every step as it happens.
+void AsOnePurchase(const std::function<void()>& steps);
+
 // A tap on the object pays only through the price sign's tap area, and only while it is on.
 bool PayByTap(const BoxCollider* priceTapArea, float price);
 

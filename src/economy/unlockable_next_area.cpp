@@ -110,7 +110,9 @@ void UnlockableNextArea::ShowPrice() { purchase::ShowPrice(txtPrice, price, Curr
 void UnlockableNextArea::OnTapped() {
   // The gate keeps its collider while it shrinks; a second tap must not pay twice.
   if (ending_) return;
-  if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
+  purchase::AsOnePurchase([this] {
+    if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
+  });
 }
 
 void UnlockableNextArea::OnLevelUpTrigger() {
@@ -120,15 +122,18 @@ void UnlockableNextArea::OnLevelUpTrigger() {
   }
   ending_ = true;
 
-  if (RemoteVariables::inter_trigger_onlevelend &&
-      GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
-    AdsManager::instance->ShowInterstitial();
-  }
-  AnalyticsExtension::LogLevelCompleted(GameManager::PlayedLevel() + 1);
-  GameManager::SetArea(GameManager::Area() + 1);
-  GameManager::SetPlayedLevel(GameManager::PlayedLevel() + 1);
-  if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(GameManager::PlayedLevel() + 1);
-  if (GameManager::Area() >= GameManager::AreaCount) StartAreasOver(host().preferences());
+  // The area step and the start-over are saved with the payment that bought them.
+  purchase::AsOnePurchase([this] {
+    if (RemoteVariables::inter_trigger_onlevelend &&
+        GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
+      AdsManager::instance->ShowInterstitial();
+    }
+    AnalyticsExtension::LogLevelCompleted(GameManager::PlayedLevel() + 1);
+    GameManager::SetArea(GameManager::Area() + 1);
+    GameManager::SetPlayedLevel(GameManager::PlayedLevel() + 1);
+    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(GameManager::PlayedLevel() + 1);
+    if (GameManager::Area() >= GameManager::AreaCount) StartAreasOver(host().preferences());
+  });
 
   host().tweens().Scale(gameObject(), glm::vec3(0), kShrinkSeconds).SetEase(Ease::InBack);
   // The HUD runs the cover, so the load must not depend on the gate still being there.

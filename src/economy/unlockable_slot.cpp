@@ -1,7 +1,7 @@
 #include "economy/unlockable_slot.h"
 
-#include "parking/parking_place.h"
 #include "economy/purchase.h"
+#include "parking/parking_place.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
@@ -73,7 +73,9 @@ void UnlockableSlot::SetUnlocked() {
 }
 
 void UnlockableSlot::OnTapped() {
-  if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  purchase::AsOnePurchase([this] {
+    if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  });
 }
 
 void UnlockableSlot::UnlockRW() {
@@ -82,6 +84,10 @@ void UnlockableSlot::UnlockRW() {
 }
 
 void UnlockableSlot::Unlock() {
+  purchase::AsOnePurchase([this] { UnlockSteps(); });
+}
+
+void UnlockableSlot::UnlockSteps() {
   if (auto* analytics = host().Find<AnalyticsService>()) {
     analytics->SendEvent("parkinglot_unlocked", GameManager::PlayedLevel() + 1, {{"id", id}});
   }

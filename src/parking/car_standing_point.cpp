@@ -62,7 +62,9 @@ void CarStandingPoint::SetUnlocked() {
 }
 
 void CarStandingPoint::OnTapped() {
-  if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  purchase::AsOnePurchase([this] {
+    if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  });
 }
 
 void CarStandingPoint::UnlockRW() {
@@ -71,6 +73,10 @@ void CarStandingPoint::UnlockRW() {
 }
 
 void CarStandingPoint::Unlock() {
+  purchase::AsOnePurchase([this] { UnlockSteps(); });
+}
+
+void CarStandingPoint::UnlockSteps() {
   if (AudioManager::instance) AudioManager::instance->PlayBuy();
   const int count = GameManager::UnlockedSlotCount() + 1;
   GameManager::SetUnlockedSlotCount(count);
