@@ -27,7 +27,8 @@ float CurrentMoney() { return GameManager::instance ? GameManager::instance->Mon
 bool PayWithMoney(float price) {
   if (!GameManager::instance) return false;
   const float money = GameManager::instance->Money();
-  if (price > money) return false;
+  // Written as the rule reads, so a money value that is not a number buys nothing.
+  if (!(price <= money)) return false;
   GameManager::instance->SetMoney(money - price);
   return true;
 }

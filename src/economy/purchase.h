@@ -25,7 +25,7 @@ void ShowPrice(Label* label, float price, float money);
 // The current area's money, or 0 without a progress store.
 float CurrentMoney();
 
-// Takes the price from Money when there is enough; returns whether it was paid.
+// Takes the price from Money when the price is at most Money; returns whether it was paid.
 bool PayWithMoney(float price);
 
 // Runs the stored steps of one purchase (the payment, what it buys, the counters it moves) as

@@ -3,6 +3,7 @@
 #include "economy/purchase.h"
 #include "platform/host.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "presentation/audio_manager.h"
 #include "presentation/tutorial.h"
@@ -14,6 +15,7 @@
 #include "state/remote_variables.h"
 #include "state/stored_values.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,7 +93,8 @@ void WriteBack(Preferences& store, const KeptProgress& kept) {
 }
 
 // Area a is the scene with build index a + 1; index 0 is not an area.
-void LoadNextArea(Host& host) { host.LoadScene(GameManager::Area() + 1); }
+// A stored area outside the run of areas loads the nearest one.
+void LoadNextArea(Host& host) { host.LoadScene(std::clamp(GameManager::Area(), 0, GameManager::AreaCount - 1) + 1); }
 
 }  // namespace
 
@@ -128,10 +131,10 @@ void UnlockableNextArea::OnLevelUpTrigger() {
         GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
       AdsManager::instance->ShowInterstitial();
     }
-    AnalyticsExtension::LogLevelCompleted(GameManager::PlayedLevel() + 1);
-    GameManager::SetArea(GameManager::Area() + 1);
-    GameManager::SetPlayedLevel(GameManager::PlayedLevel() + 1);
-    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(GameManager::PlayedLevel() + 1);
+    AnalyticsExtension::LogLevelCompleted(SaturatingAdd(GameManager::PlayedLevel(), 1));
+    GameManager::SetArea(SaturatingAdd(GameManager::Area(), 1));
+    GameManager::SetPlayedLevel(SaturatingAdd(GameManager::PlayedLevel(), 1));
+    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(SaturatingAdd(GameManager::PlayedLevel(), 1));
     if (GameManager::Area() >= GameManager::AreaCount) StartAreasOver(host().preferences());
   });
 

@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "presentation/audio_manager.h"
@@ -89,16 +90,16 @@ void UnlockableSlot::Unlock() {
 
 void UnlockableSlot::UnlockSteps() {
   if (auto* analytics = host().Find<AnalyticsService>()) {
-    analytics->SendEvent("parkinglot_unlocked", GameManager::PlayedLevel() + 1, {{"id", id}});
+    analytics->SendEvent("parkinglot_unlocked", SaturatingAdd(GameManager::PlayedLevel(), 1), {{"id", id}});
   }
   if (AudioManager::instance) AudioManager::instance->PlayBuy();
   if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::Success);
   // Raised before the chain is revealed, so the slots it reveals already offer the free unlock.
-  GameManager::SetLevel(GameManager::Level() + addLevelOnPurchase);
+  GameManager::SetLevel(SaturatingAdd(GameManager::Level(), addLevelOnPurchase));
   SetPurchased(true);
   SetUnlocked();
 
-  const int count = GameManager::UnlockedSlotCount() + 1;
+  const int count = SaturatingAdd(GameManager::UnlockedSlotCount(), 1);
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
   if (count == RemoteVariables::show_incomepanel_slot) {

@@ -25,6 +25,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace parklot {
@@ -97,8 +98,10 @@ void CarController::Initialize() {
   }
   state = State::instantiated;
 
+  // A stored area outside the run of areas prices cars as the nearest area.
+  const int area = std::clamp(GameManager::Area(), 0, GameManager::AreaCount - 1);
   // Single precision on purpose: it decides which way an exact half rounds.
-  const float areaShare = static_cast<float>(GameManager::Area() + 1) / 10.0f;
+  const float areaShare = static_cast<float>(area + 1) / 10.0f;
   float price = parkPrice + Round(parkPrice * areaShare);
   if (carCanvas) {
     price += static_cast<float>(carCanvas->SetDisabled(disabledPerson));

@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
@@ -78,7 +79,7 @@ void CarStandingPoint::Unlock() {
 
 void CarStandingPoint::UnlockSteps() {
   if (AudioManager::instance) AudioManager::instance->PlayBuy();
-  const int count = GameManager::UnlockedSlotCount() + 1;
+  const int count = SaturatingAdd(GameManager::UnlockedSlotCount(), 1);
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
   if (count == RemoteVariables::show_incomepanel_slot) {

@@ -114,7 +114,8 @@ void Tutorial::MoneyChanged() {
     return;
   }
   if (purchaseTutorialStarted || !tutorialUnlockable || !GameManager::instance) return;
-  if (GameManager::instance->Money() < tutorialUnlockable->GetPrice()) return;
+  // Written as the rule reads (shown once the price is at most Money), so no number slips through.
+  if (!(tutorialUnlockable->GetPrice() <= GameManager::instance->Money())) return;
   GameObject* caption = Caption();
   if (!imgFinger || !caption) return;
   purchaseTutorialStarted = true;

@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "platform/services/haptics.h"
 #include "state/game_manager.h"
 #include "state/money_in_transit.h"
@@ -41,8 +42,8 @@ void UIController::OnCreate() {
 
 void UIController::OnFirstFrame() {
   const int level = GameManager::Level();
-  if (txtCurrentLevel) txtCurrentLevel->text = std::to_string(level + 1);
-  if (txtNextLevel) txtNextLevel->text = std::to_string(level + 2);
+  if (txtCurrentLevel) txtCurrentLevel->text = std::to_string(SaturatingAdd(level, 1));
+  if (txtNextLevel) txtNextLevel->text = std::to_string(SaturatingAdd(level, 2));
   ShowLevelProgress();
   // Whatever order the scene created the HUD and the progress store in, the counter starts
   // right.

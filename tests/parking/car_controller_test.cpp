@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -126,6 +127,10 @@ TEST_F(CarTest, PriceFollowsAreaDemandsVipBoostAndTutorial) {
        28},
       {"tutorial: 50 whatever the demand, VIP and boost", 80, 3, 1, false, true, 100, true, false, false, true, false,
        Side::none, -1, 50, 0},
+      {"a stored area past the last prices as the last", 50, INT_MAX, 0, true, false, 100, false, false, false, false,
+       false, Side::none, -1, 80, 0},
+      {"a stored area below the first prices as the first", 50, -12, 0, true, false, 100, false, false, false, false,
+       false, Side::none, -1, 55, 0},
   };
   lot.Start();
   for (const Case& c : cases) {
