@@ -3,7 +3,7 @@
 // hands over its own: the local ad layer (adverts are cards nobody draws; whoever plays closes
 // them through the layer), the event sinks and the tuning file in the save folder (in memory
 // only without one), the build settings from the shipped file, a review flow that completes
-// by itself, and audio and haptics that only record what the game asked for.
+// by itself, and audio and haptics that only record the newest of what the game asked for.
 
 #include "platform/host.h"
 #include "platform/services/local_ad_layer.h"
