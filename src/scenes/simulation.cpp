@@ -12,6 +12,7 @@
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
 #include "scenes/headless_services.h"
+#include "state/game_manager.h"
 #include "state/preference_keys.h"
 #include "state/stored_values.h"
 
@@ -164,16 +165,22 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   ParkedTally parked;
   int minute = 1;
   double still = 0;
+  // Money is read when it changes, not every frame.
   float money = host.preferences().GetFloat(keys::Money, 0);
+  bool moneyChanged = false;
+  GameManager::OnMoneyChanged.Join(&moneyChanged, [&moneyChanged] { moneyChanged = true; });
   while (host.time().gameTime < options.seconds) {
     const FrameInput input = bot.Act(host);
     clock->AdvanceSeconds(SimulationOptions::kStep);
     host.Step(SimulationOptions::kStep, input);
     bot.Observe(host);
     parked.Frame(host);
-    const float now = host.preferences().GetFloat(keys::Money, 0);
-    if (now > money) result.summary.earned += now - money;
-    money = now;
+    if (moneyChanged) {
+      moneyChanged = false;
+      const float now = host.preferences().GetFloat(keys::Money, 0);
+      if (now > money) result.summary.earned += now - money;
+      money = now;
+    }
 
     while (host.time().gameTime >= 60.0 * minute && 60.0 * minute <= options.seconds) {
       result.transcript +=
@@ -190,6 +197,8 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     // Taken every frame, so the log's own limit never drops a line before it is counted.
     result.loggedErrors += CountErrors(log::TakeLines());
   }
+
+  GameManager::OnMoneyChanged.LeaveAll(&moneyChanged);
 
   const Progress end = ReadProgress(host.preferences());
   SimulationSummary& summary = result.summary;
