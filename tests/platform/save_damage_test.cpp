@@ -122,17 +122,12 @@ class SaveDamageTest : public ::testing::TestWithParam<Case> {
         prefs->SetFloat("Money", kProgress + 5);
         prefs->SetInt("Level", 1);
       }
-      for (const LogLine& line : log::TakeLines()) {
-        report += (line.level == LogLevel::Error ? "E " : "I ") + line.text + "\n";
-      }
+      report += TakeLinesAsText();
       if (write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(3);
       _exit(0);
     }
     close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
-    close(fds[0]);
+    const std::string report = ReadToEnd(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
