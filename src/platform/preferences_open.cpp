@@ -192,6 +192,9 @@ Attempt TryOpen(const fs::path& file) {
   }
   rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Failed(db.get(), rc);
+  // The store checkpoints by itself, so it knows when a new log begins.
+  rc = sqlite3_exec(db.get(), "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return Failed(db.get(), rc);
 
   // Takes the file's lock for the life of the connection, and makes a new save's table and
   // identity together.

@@ -223,18 +223,26 @@ class FilePreferences final : public Preferences {
     }
   }
 
-  // One transaction; it also bumps the header's commit count, so every log of this save
-  // carries the header with the save's identity (see the opening's check for a stale log).
+  // One transaction. The first commit of every log also bumps the header's commit count, so
+  // each log of this save carries the header with the save's identity (the opening checks it
+  // to tell a stale log). The log starts afresh only at the store's own checkpoints.
   bool Write(const Change& change) {
-    bool ok = Step(begin_.get());
-    if (ok && change.erasedAll) {
-      ok = Step(remove_all_.get());
-      for (auto it = values_.all().begin(); ok && it != values_.all().end(); ++it) ok = Store(it->first);
+    bool ok = false;
+    if (!header_due_ && !change.erasedAll && change.keys.size() == 1) {
+      ok = Store(*change.keys.begin());  // one statement is one transaction
+    } else {
+      ok = Step(begin_.get());
+      if (ok && change.erasedAll) {
+        ok = Step(remove_all_.get());
+        for (auto it = values_.all().begin(); ok && it != values_.all().end(); ++it) ok = Store(it->first);
+      }
+      for (auto it = change.keys.begin(); ok && !change.erasedAll && it != change.keys.end(); ++it) ok = Store(*it);
+      ok = ok && (!header_due_ || BumpCommitCount()) && Step(commit_.get());
     }
-    for (auto it = change.keys.begin(); ok && !change.erasedAll && it != change.keys.end(); ++it) ok = Store(*it);
-    ok = ok && BumpCommitCount() && Step(commit_.get());
     if (ok) {
+      header_due_ = false;
       Committed();
+      if (++since_checkpoint_ >= kCommitsPerCheckpoint) Checkpoint();
       return true;
     }
     const std::string cause = DescribeSaveProblem(db_.get(), last_rc_);
@@ -279,6 +287,14 @@ class FilePreferences final : public Preferences {
     return Step(stmt);
   }
 
+  // Folds the log into the file and empties it; the next commit starts a new log.
+  void Checkpoint() {
+    since_checkpoint_ = 0;
+    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      header_due_ = true;
+    }
+  }
+
   bool BumpCommitCount() {
     commits_ = commits_ == std::numeric_limits<std::int32_t>::max() ? 1 : commits_ + 1;
     const std::string sql = fmt::format("PRAGMA user_version = {}", commits_);
@@ -306,6 +322,10 @@ class FilePreferences final : public Preferences {
   Statement begin_;
   Statement commit_;
   Statement rollback_;
+  // SQLite's own checkpoints are off (see the opening): the store knows when a log begins.
+  static constexpr int kCommitsPerCheckpoint = 1000;
+  bool header_due_ = true;
+  int since_checkpoint_ = 0;
   int batch_depth_ = 0;
   Change batch_;
   // Changes the file refused, oldest first; each goes whole or not at all.

@@ -195,6 +195,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveDamageTest, ::testing::ValuesIn(kCases), [](
   return name;
 });
 
+// Past the store's checkpoints a log begins afresh; it must still carry the save's identity,
+// so that its own save takes it back after a kill and another save sets it aside.
+TEST(SaveLogIdentityTest, ALogAfterCheckpointsStillNamesItsSave) {
+  log::SetEcho(false);
+  TempFolder folder;
+  const fs::path own = folder.path() / "own" / "progress.sqlite";
+  const fs::path other = folder.path() / "other" / "progress.sqlite";
+  OpenPreferencesFile(other)->SetFloat("Money", 9);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto prefs = OpenPreferencesFile(own);
+    for (int i = 0; i < 2500; ++i) prefs->SetInt("Count", i);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_GT(fs::file_size(own.string() + "-wal"), 0u);
+  fs::copy_file(own.string() + "-wal", other.string() + "-wal");
+  log::TakeLines();
+
+  EXPECT_EQ(OpenPreferencesFile(own)->GetInt("Count", -1), 2499);
+  EXPECT_TRUE(ErrorLines().empty()) << "its own log";
+  auto prefs = OpenPreferencesFile(other);
+  EXPECT_EQ(prefs->GetFloat("Money", -1), 9);
+  EXPECT_FALSE(prefs->HasKey("Count"));
+  const std::vector<LogLine> errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].text.find("belongs to another save"), std::string::npos) << errors[0].text;
+}
+
 // A disk that runs full in play and gets room again: one line each way, and everything kept
 // in memory meanwhile reaches the file, batches whole.
 TEST(SaveFullDiskTest, WritesPauseWhileTheDiskIsFullAndCatchUpAfter) {
