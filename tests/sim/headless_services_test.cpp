@@ -1,4 +1,4 @@
-#include "scenes/headless_services.h"
+#include "sim/headless_services.h"
 
 #include "platform/fixture.h"
 
