@@ -10,8 +10,9 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 TEST_DIR := build/test
 PLAY_DIR := build/release
 PLAY_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: deps deps-lint build play test test-sanitize test-release bench format lint clean
+.PHONY: install package deps-package deps deps-lint build play test test-sanitize test-release bench format lint clean
 
 # Installs the Debian packages of a list that are missing (as root), or names the one
 # apt-get line to run.
@@ -60,6 +61,20 @@ test-release: build
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
+
+# The game, the simulator, their data, the desktop entry, the icon and the manual pages.
+install: build
+	cmake --install $(PLAY_DIR) --prefix $(PREFIX)
+
+PACKAGE_PACKAGES := dpkg-dev lintian
+
+deps-package:
+	$(call install-missing,$(PACKAGE_PACKAGES))
+
+# A .deb of the release build in build/release/, checked with lintian.
+package: build deps-package
+	cd $(PLAY_DIR) && cpack -G DEB
+	lintian --no-tag-display-limit $(PLAY_DIR)/parklot_*.deb
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
