@@ -74,7 +74,7 @@ deps-package:
 # A .deb of the release build in build/release/, checked with lintian.
 package: build deps-package
 	cd $(PLAY_DIR) && cpack -G DEB
-	lintian --no-tag-display-limit $(PLAY_DIR)/parklot_*.deb
+	lintian --tag-display-limit 0 $(PLAY_DIR)/parklot_*.deb
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 

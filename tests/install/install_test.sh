@@ -12,7 +12,7 @@ restore() {
 trap restore EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/parklot bin/parklot_sim share/parklot/areas/area1.json share/parklot/build_settings.json \
+for f in games/parklot games/parklot_sim share/parklot/areas/area1.json share/parklot/build_settings.json \
          share/applications/parklot.desktop share/icons/hicolor/scalable/apps/parklot.svg \
          share/man/man6/parklot.6.gz share/man/man6/parklot_sim.6.gz; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
@@ -22,16 +22,16 @@ mv "$build/data" "$build/data.aside"
 # Mesa and fontconfig keep allocations until exit; memory errors are still caught.
 export ASAN_OPTIONS=detect_leaks=0
 
-"$prefix/bin/parklot" --version | grep -qx 'parklot [0-9.]*' || { echo "no version from parklot"; exit 1; }
-last=$("$prefix/bin/parklot_sim" --seconds 60 --seed 2 | tail -n 1)
+"$prefix/games/parklot" --version | grep -qx 'parklot [0-9.]*' || { echo "no version from parklot"; exit 1; }
+last=$("$prefix/games/parklot_sim" --seconds 60 --seed 2 | tail -n 1)
 case "$last" in end\ *) ;; *) echo "the installed simulator did not play: $last"; exit 1 ;; esac
 
-xvfb-run -a -s "-screen 0 640x1024x24" "$prefix/bin/parklot" --data-dir "$work/save" \
+xvfb-run -a -s "-screen 0 640x1024x24" "$prefix/games/parklot" --data-dir "$work/save" \
   --screenshot "$work/shot.png" --frames 5
 [ -s "$work/shot.png" ] || { echo "the installed game drew nothing"; exit 1; }
 
 # With the data gone from both places, the game says where it looked.
 mv "$prefix/share/parklot" "$prefix/share/parklot.gone"
-if out=$("$prefix/bin/parklot_sim" --seconds 10 2>&1); then echo "played without data"; exit 1; fi
+if out=$("$prefix/games/parklot_sim" --seconds 10 2>&1); then echo "played without data"; exit 1; fi
 echo "$out" | grep -q "share/parklot" || { echo "the folders tried are not named: $out"; exit 1; }
 echo "installed game and simulator start from $prefix"
