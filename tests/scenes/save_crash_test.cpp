@@ -178,7 +178,7 @@ std::optional<std::string> TornStep(const Progress& before, const Progress& afte
 }
 
 TEST(SaveCrashTest, AKillAfterAnyCommitLeavesAWholeBatch) {
-  const area::LoadedFolder loaded = area::LoadAreaFolder(fs::path(PARKLOT_DATA_DIR) / "areas");
+  const area::LoadedFolder loaded = area::LoadAreaFolder(fs::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
   ASSERT_TRUE(loaded.problems.empty());
   TempFolder folder;
   // A few children at a time: each replays the script from the start.
