@@ -8,18 +8,26 @@
 namespace parklot::app {
 namespace {
 
-// Solid vertices arrive in world space with their colour.
+// Solid vertices are the unit shapes' own; each instance brings its placement and colour.
 const char* kSolidVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec3 aModel0;
+layout(location = 4) in vec3 aModel1;
+layout(location = 5) in vec3 aModel2;
+layout(location = 6) in vec3 aModel3;
+layout(location = 7) in vec3 aNormal0;
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColour;
 void main() {
-  vNormal = aNormal;
+  vec3 world = aModel0 * aPos.x + aModel1 * aPos.y + aModel2 * aPos.z + aModel3;
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vColour = aColour;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
+  gl_Position = uViewProj * vec4(world, 1.0);
 })";
 
 const char* kSolidFragment = R"(#version 330 core
@@ -112,9 +120,8 @@ void main() {
   frag = vec4(vColour.rgb, vColour.a * alpha);
 })";
 
-void AddGround(const DrawContext& ctx, const Scene& scene, const glm::mat4& viewProj) {
-  for (const auto* ground : scene.FindAll<area::DrivableGround>(false)) {
-    if (!ground->enabled()) continue;
+void AddGround(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj) {
+  for (const area::DrivableGround* ground : list.grounds) {
     for (const auto& t : ground->triangles()) {
       const glm::vec4 corners[3] = {viewProj * glm::vec4(t[0].x, 0, t[0].y, 1), viewProj * glm::vec4(t[1].x, 0, t[1].y, 1),
                                     viewProj * glm::vec4(t[2].x, 0, t[2].y, 1)};
@@ -131,7 +138,7 @@ Renderer::Renderer(TextCache& text)
 Renderer::~Renderer() = default;
 
 void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
-  DrawContext ctx{quads_, solids_, solid_, text_};
+  DrawContext ctx{quads_, meshes_, solid_, text_};
   ctx.pixels = {viewport.width, viewport.height};
   ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
                                -1.0f, 1.0f);
@@ -153,14 +160,15 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  const DrawList list = GatherDrawList(scene);
+  GatherDrawList(scene, list_);
+  DrawList& list = list_;
   if (camera) {
     const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
     const glm::mat4 projection = camera->Projection(aspect);
     const glm::mat4 view_proj = projection * camera->View();
     // The ground lies under everything and writes no depth: what stands on it draws over it.
     glDepthMask(GL_FALSE);
-    AddGround(ctx, scene, view_proj);
+    AddGround(ctx, list, view_proj);
     quads_.Flush();
     DrawMeshes(ctx, list, view_proj);
     DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
@@ -173,6 +181,8 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
   DrawHuds(ctx, list, viewport);
   if (card) card->Draw(ctx, viewport);
   glDepthMask(GL_TRUE);
+  quads_.EndFrame();
+  meshes_.EndFrame();
   text_.EndFrame();
 }
 

@@ -9,8 +9,10 @@
 // Cylinders stand on their y axis, wedges slope down toward +z (see gl_meshes.h).
 
 #include "ad_card.h"
+#include "draw_context.h"
 #include "gl_batches.h"
 #include "gl_program.h"
+#include "mesh_batch.h"
 #include "text.h"
 
 #include "platform/host.h"
@@ -31,8 +33,9 @@ class Renderer {
   TextCache& text_;
   GlProgram solid_;
   GlProgram flat_;
-  SolidBatch solids_;
+  MeshBatch meshes_;
   QuadBatch quads_;
+  DrawList list_;
 };
 
 }  // namespace parklot::app
