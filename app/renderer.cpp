@@ -1,7 +1,6 @@
 #include "renderer.h"
 
 #include "draw_context.h"
-#include "scenes/drivable_ground.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -120,16 +119,6 @@ void main() {
   frag = vec4(vColour.rgb, vColour.a * alpha);
 })";
 
-void AddGround(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj) {
-  for (const area::DrivableGround* ground : list.grounds) {
-    for (const auto& t : ground->triangles()) {
-      const glm::vec4 corners[3] = {viewProj * glm::vec4(t[0].x, 0, t[0].y, 1), viewProj * glm::vec4(t[1].x, 0, t[1].y, 1),
-                                    viewProj * glm::vec4(t[2].x, 0, t[2].y, 1)};
-      ctx.quads.AddTriangle(corners, ground->colour);
-    }
-  }
-}
-
 }  // namespace
 
 Renderer::Renderer(TextCache& text)
@@ -167,9 +156,7 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
     const glm::mat4 projection = camera->Projection(aspect);
     const glm::mat4 view_proj = projection * camera->View();
     // The ground lies under everything and writes no depth: what stands on it draws over it.
-    glDepthMask(GL_FALSE);
-    AddGround(ctx, list, view_proj);
-    quads_.Flush();
+    ground_.Draw(list.grounds, view_proj);
     DrawMeshes(ctx, list, view_proj);
     DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
     // Overlays and the HUD lie on top of the world.

@@ -12,6 +12,7 @@
 #include "draw_context.h"
 #include "gl_batches.h"
 #include "gl_program.h"
+#include "ground_mesh.h"
 #include "mesh_batch.h"
 #include "text.h"
 
@@ -33,6 +34,7 @@ class Renderer {
   TextCache& text_;
   GlProgram solid_;
   GlProgram flat_;
+  GroundMesh ground_;
   MeshBatch meshes_;
   QuadBatch quads_;
   DrawList list_;
