@@ -14,7 +14,16 @@ constexpr std::array<int, 21> kSizes{10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40,
 constexpr std::uint64_t kKeepFrames = 120;
 constexpr int kPadding = 2;  // empty pixels around each text, so filtering never reaches a neighbour
 
-std::string FindFont() {
+int DrawSize(float wanted) {
+  for (int size : kSizes) {
+    if (static_cast<float>(size) >= wanted) return size;
+  }
+  return kSizes.back();
+}
+
+}  // namespace
+
+std::string TextCache::FindFontFile() {
   std::string file;
   if (!FcInit()) return file;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"));
@@ -30,22 +39,13 @@ std::string FindFont() {
   return file;
 }
 
-int DrawSize(float wanted) {
-  for (int size : kSizes) {
-    if (static_cast<float>(size) >= wanted) return size;
-  }
-  return kSizes.back();
-}
-
-}  // namespace
-
-std::unique_ptr<TextCache> TextCache::Open(std::string& error) {
+std::unique_ptr<TextCache> TextCache::Open(const std::string& fontFile, std::string& error) {
   if (TTF_Init() != 0) {
     error = fmt::format("cannot start the text drawing ({})", TTF_GetError());
     return nullptr;
   }
   std::unique_ptr<TextCache> cache(new TextCache());
-  cache->font_file_ = FindFont();
+  cache->font_file_ = fontFile;
   if (cache->font_file_.empty()) {
     error = "no font found: fontconfig knows no match for \"DejaVu Sans:bold\" (install fonts-dejavu-core)";
     return nullptr;

@@ -37,8 +37,12 @@ class TextCache {
  public:
   static constexpr int kAtlasSize = 1024;
 
-  // Nothing when no font can be found or opened; `error` says why. Needs a GL context.
-  static std::unique_ptr<TextCache> Open(std::string& error);
+  // The file fontconfig finds for "DejaVu Sans:bold", empty when it finds none. It needs no GL
+  // context, so the game looks it up while its window opens.
+  static std::string FindFontFile();
+  // Nothing when there is no font file or it cannot be opened; `error` says why. Needs a GL
+  // context.
+  static std::unique_ptr<TextCache> Open(const std::string& fontFile, std::string& error);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
