@@ -159,9 +159,7 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
     ground_.Draw(list.grounds, view_proj);
     DrawMeshes(ctx, list, view_proj);
     DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
-    // Overlays and the HUD lie on top of the world.
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Overlays and the HUD lie on top of the world (on the near plane: no depth to clear).
     glDepthMask(GL_FALSE);
     DrawCanvases(ctx, list, *camera, viewport);
   }

@@ -64,9 +64,10 @@ void DrawTree(const DrawContext& ctx, const GameObject& object, const GameObject
 }  // namespace
 
 void DrawContext::ScreenRect(glm::vec2 min, glm::vec2 max, const QuadStyle& style) const {
-  // Texture coordinates start at the bottom left; screen pixels count down from the top.
-  const glm::vec4 corners[4] = {screen * glm::vec4(min.x, max.y, 0, 1), screen * glm::vec4(max.x, max.y, 0, 1),
-                                screen * glm::vec4(max.x, min.y, 0, 1), screen * glm::vec4(min.x, min.y, 0, 1)};
+  // Texture coordinates start at the bottom left; screen pixels count down from the top. On
+  // the near plane, so the depth test always passes: the screen lies over the whole world.
+  const glm::vec4 corners[4] = {screen * glm::vec4(min.x, max.y, -1, 1), screen * glm::vec4(max.x, max.y, -1, 1),
+                                screen * glm::vec4(max.x, min.y, -1, 1), screen * glm::vec4(min.x, min.y, -1, 1)};
   QuadStyle sized = style;
   sized.size = max - min;
   quads.Add(corners, sized);
