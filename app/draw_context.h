@@ -4,6 +4,7 @@
 
 #include "gl_batches.h"
 #include "gl_program.h"
+#include "ground_mesh.h"
 #include "mesh_batch.h"
 #include "text.h"
 
@@ -26,6 +27,7 @@ namespace parklot::app {
 struct DrawContext {
   QuadBatch& quads;
   MeshBatch& meshes;
+  GroundMesh& ground;
   const GlProgram& solid;
   TextCache& text;
   glm::ivec2 pixels{0};

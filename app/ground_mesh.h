@@ -1,14 +1,17 @@
 #pragma once
-// The drivable ground, drawn from a vertex buffer that is filled when a ground appears or
-// changes colour, with a program that only paints the colour: the ground covers much of the
-// picture and lies under everything, so each of its pixels must cost as little as possible.
+// The drivable ground, drawn from vertex buffers that are filled when a ground appears or
+// changes colour. It goes through the mesh program and drawing state, unlit, so it costs no
+// shader variant of its own (a software renderer compiles one per program and state on its
+// first use, which is start-up time); and it comes after the opaque meshes, so none of its
+// pixels they hide are shaded. It lies under everything: cars and props stand on it, and the
+// flat things on it lie a little above it.
 
 #include "gl_program.h"
+#include "mesh_batch.h"
 
 #include "scenes/drivable_ground.h"
 
 #include <epoxy/gl.h>
-#include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
@@ -23,29 +26,35 @@ class GroundMesh {
   GroundMesh(const GroundMesh&) = delete;
   GroundMesh& operator=(const GroundMesh&) = delete;
 
-  // Draws the grounds' triangles at height 0, writing no depth and blending nothing.
-  void Draw(const std::vector<const area::DrivableGround*>& grounds, const glm::mat4& viewProj);
+  // With the mesh program in use. Opaque grounds write depth, after the opaque meshes; see-
+  // through ones (`opaque` false) blend and write none, before any mesh.
+  void Draw(const std::vector<const area::DrivableGround*>& grounds, const GlProgram& program, bool opaque);
 
  private:
   // A ground's triangles are cut once when it is built, so its object and their number name
-  // what the buffer holds (object ids are never reused within a scene).
+  // what the buffers hold (object ids are never reused within a scene).
   struct Source {
     std::uint64_t object = 0;
     std::size_t triangles = 0;
     glm::vec4 colour{0};
     bool operator==(const Source&) const = default;
   };
+  struct Held {
+    Source source;
+    GLint first = 0;
+    GLsizei count = 0;
+  };
 
+  static Source SourceOf(const area::DrivableGround& ground);
   bool Holds(const std::vector<const area::DrivableGround*>& grounds) const;
   void Fill(const std::vector<const area::DrivableGround*>& grounds);
 
-  GlProgram program_;
   GLuint vao_ = 0;
-  GLuint vbo_ = 0;
-  GLsizei vertices_ = 0;
-  bool opaque_ = true;  // then blending would change nothing
-  std::vector<Source> held_;
+  GLuint vertices_ = 0;
+  GLuint instances_ = 0;
+  std::vector<Held> held_;
   std::vector<float> staging_;
+  std::vector<MeshBatch::Instance> staged_instances_;
 };
 
 }  // namespace parklot::app

@@ -14,10 +14,12 @@ namespace {
 
 constexpr MeshShape kShapes[] = {MeshShape::Box, MeshShape::Cylinder, MeshShape::Wedge};
 constexpr std::size_t kInstancesPerFrame = 2048;  // a full lot has about 200 meshes
-// Vertex attributes: 0 position, 1 normal; per instance 2 colour, 3-6 model, 7-9 normal matrix.
+// Vertex attributes: 0 position, 1 normal; per instance 2 colour, 3-6 model, 7-9 normal
+// matrix, 10 lit.
 constexpr GLuint kColour = 2;
 constexpr GLuint kModel = 3;
 constexpr GLuint kNormalMatrix = 7;
+constexpr GLuint kLit = 10;
 
 std::size_t Index(MeshShape shape) { return static_cast<std::size_t>(shape); }
 
@@ -47,10 +49,7 @@ MeshBatch::MeshBatch() : ring_(kInstancesPerFrame * sizeof(Instance), sizeof(Ins
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), At(0));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), At(3 * sizeof(float)));
-  for (GLuint i = kColour; i < kNormalMatrix + 3; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribDivisor(i, 1);
-  }
+  EnableInstances();
   glBindVertexArray(0);
   pending_.reserve(kInstancesPerFrame);
   staged_.reserve(kInstancesPerFrame);
@@ -61,20 +60,44 @@ MeshBatch::~MeshBatch() {
   glDeleteVertexArrays(1, &vao_);
 }
 
-void MeshBatch::Add(MeshShape shape, const glm::mat4& model, glm::vec4 colour, float depth) {
+MeshBatch::Instance MeshBatch::MakeInstance(const glm::mat4& model, glm::vec4 colour, bool lit) {
   const glm::mat3 linear(model);
   const glm::mat3 normal = std::abs(glm::determinant(linear)) > 1e-12f ? glm::inverseTranspose(linear) : glm::mat3(1);
-  Pending& p = pending_.emplace_back();
-  p.shape = shape;
-  p.depth = depth;
-  p.order = static_cast<std::uint32_t>(pending_.size());
+  Instance instance;
   for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 3; ++r) p.instance.model[c * 3 + r] = model[c][r];
+    for (int r = 0; r < 3; ++r) instance.model[c * 3 + r] = model[c][r];
   }
   for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) p.instance.normal[c * 3 + r] = normal[c][r];
+    for (int r = 0; r < 3; ++r) instance.normal[c * 3 + r] = normal[c][r];
   }
-  for (int i = 0; i < 4; ++i) p.instance.colour[i] = colour[i];
+  for (int i = 0; i < 4; ++i) instance.colour[i] = colour[i];
+  instance.lit = lit ? 1.0f : 0.0f;
+  return instance;
+}
+
+void MeshBatch::EnableInstances() {
+  for (GLuint i = kColour; i <= kLit; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+}
+
+void MeshBatch::PointInstances(std::size_t base) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
+  glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, stride, At(base + offsetof(Instance, colour)));
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(kModel + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          At(base + offsetof(Instance, model) + c * 3 * sizeof(float)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glVertexAttribPointer(kNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          At(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+  }
+  glVertexAttribPointer(kLit, 1, GL_FLOAT, GL_FALSE, stride, At(base + offsetof(Instance, lit)));
+}
+
+void MeshBatch::Add(MeshShape shape, const glm::mat4& model, glm::vec4 colour, float depth) {
+  pending_.push_back({shape, depth, static_cast<std::uint32_t>(pending_.size() + 1), MakeInstance(model, colour, true)});
 }
 
 void MeshBatch::DrawNearestFirst(const GlProgram& program) {
@@ -101,17 +124,7 @@ void MeshBatch::Draw(const GlProgram& program) {
     const MeshShape shape = pending_[begin].shape;
     std::size_t end = begin + 1;
     while (end < pending_.size() && pending_[end].shape == shape) ++end;
-    const std::size_t base = at + begin * sizeof(Instance);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
-    glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, stride, At(base + offsetof(Instance, colour)));
-    for (GLuint c = 0; c < 4; ++c) {
-      glVertexAttribPointer(kModel + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            At(base + offsetof(Instance, model) + c * 3 * sizeof(float)));
-    }
-    for (GLuint c = 0; c < 3; ++c) {
-      glVertexAttribPointer(kNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            At(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
-    }
+    PointInstances(at + begin * sizeof(Instance));
     const Range& range = shapes_[Index(shape)];
     glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count, static_cast<GLsizei>(end - begin));
     begin = end;

@@ -13,6 +13,7 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,21 @@ namespace parklot::app {
 
 class MeshBatch {
  public:
+  // As the vertex shader reads it: the model matrix's columns, the normal matrix's, colour,
+  // and whether light falls on it (1) or it shows its colour as it is (0).
+  struct Instance {
+    float model[12];
+    float normal[9];
+    float colour[4];
+    float lit;
+  };
+  static Instance MakeInstance(const glm::mat4& model, glm::vec4 colour, bool lit);
+  // Points the per-instance attributes of the bound vertex array at instances that start at
+  // `byteOffset` in the buffer bound to GL_ARRAY_BUFFER.
+  static void PointInstances(std::size_t byteOffset);
+  // Makes the per-instance attributes of the bound vertex array read once per instance.
+  static void EnableInstances();
+
   MeshBatch();
   ~MeshBatch();
   MeshBatch(const MeshBatch&) = delete;
@@ -36,12 +52,6 @@ class MeshBatch {
   void EndFrame() { ring_.EndFrame(); }
 
  private:
-  // As the vertex shader reads it: the model matrix's columns, the normal matrix's, colour.
-  struct Instance {
-    float model[12];
-    float normal[9];
-    float colour[4];
-  };
   struct Pending {
     MeshShape shape;
     float depth;

@@ -19,10 +19,13 @@ layout(location = 6) in vec3 aModel3;
 layout(location = 7) in vec3 aNormal0;
 layout(location = 8) in vec3 aNormal1;
 layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in float aLit;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColour;
+flat out float vLit;
 void main() {
+  vLit = aLit;
   vec3 world = aModel0 * aPos.x + aModel1 * aPos.y + aModel2 * aPos.z + aModel3;
   vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vColour = aColour;
@@ -32,11 +35,12 @@ void main() {
 const char* kSolidFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColour;
+flat in float vLit;
 uniform vec3 uToLight;
 out vec4 frag;
 void main() {
   vec3 n = normalize(vNormal);
-  float light = 0.58 + 0.5 * max(dot(n, uToLight), 0.0);
+  float light = vLit > 0.5 ? 0.58 + 0.5 * max(dot(n, uToLight), 0.0) : 1.0;
   frag = vec4(vColour.rgb * light, vColour.a);
 })";
 
@@ -127,7 +131,7 @@ Renderer::Renderer(TextCache& text)
 Renderer::~Renderer() = default;
 
 void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
-  DrawContext ctx{quads_, meshes_, solid_, text_};
+  DrawContext ctx{quads_, meshes_, ground_, solid_, text_};
   ctx.pixels = {viewport.width, viewport.height};
   ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
                                -1.0f, 1.0f);
@@ -155,8 +159,6 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
     const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
     const glm::mat4 projection = camera->Projection(aspect);
     const glm::mat4 view_proj = projection * camera->View();
-    // The ground lies under everything and writes no depth: what stands on it draws over it.
-    ground_.Draw(list.grounds, view_proj);
     DrawMeshes(ctx, list, view_proj);
     DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
     // Overlays and the HUD lie on top of the world (on the near plane: no depth to clear).

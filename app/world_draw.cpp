@@ -67,13 +67,18 @@ void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& v
   ctx.solid.Use();
   glUniformMatrix4fv(ctx.solid.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(ctx.solid.Uniform("uToLight"), 1, glm::value_ptr(kToLight));
-  // Opaque meshes replace what they cover: no blending to pay for.
+  // A see-through ground lies under everything and hides nothing.
+  glDepthMask(GL_FALSE);
+  ctx.ground.Draw(list.grounds, ctx.solid, false);
+  // Opaque meshes replace what they cover: no blending to pay for. An opaque ground comes
+  // after them in the same state, where they hide it.
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   for (const MeshRenderer* mesh : list.meshes) {
     if (mesh->materials.front().colour.a >= 1) AddMesh(ctx, *mesh, viewProj);
   }
   ctx.meshes.DrawNearestFirst(ctx.solid);
+  ctx.ground.Draw(list.grounds, ctx.solid, true);
   glEnable(GL_BLEND);
   // See-through meshes after the solid ones, without hiding what lies behind them.
   glDepthMask(GL_FALSE);
