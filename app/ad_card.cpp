@@ -27,7 +27,7 @@ void Rect(const DrawContext& ctx, const UiPlacement& p, const UiBox& box, glm::v
   ctx.ScreenRect({a.x, b.y}, {b.x, a.y}, style);
 }
 
-void Text(const DrawContext& ctx, const UiPlacement& p, glm::vec2 at, const std::string& text, float size,
+void Text(const DrawContext& ctx, const UiPlacement& p, glm::vec2 at, std::string_view text, float size,
           glm::vec4 colour) {
   const glm::vec2 s = p.ToScreen(at);
   ctx.ScreenText(text, size * p.scale, s, s, TextAlign::Centre, colour);

@@ -1,5 +1,6 @@
 #include "game_loop.h"
 
+#include "allocation_count.h"
 #include "frame_report.h"
 #include "screenshot.h"
 
@@ -59,8 +60,11 @@ void GameLoop::Frame(float dt) {
   FrameInput input = input_.TakeFrame();
   // An advert covers the game: its card takes the taps.
   std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
+  const std::uint64_t before_step = AllocationsSoFar();
   host_.Step(dt, input);
+  const std::uint64_t before_draw = AllocationsSoFar();
   renderer_.Draw(host_.scene(), host_.viewport(), &card_);
+  last_frame_allocations_ = {before_draw - before_step, AllocationsSoFar() - before_draw};
 }
 
 int GameLoop::Run(const LoopOptions& options) {
@@ -116,18 +120,25 @@ int GameLoop::Benchmark(const LoopOptions& options) {
 
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(options.benchmarkFrames));
+  FrameAllocations allocations;
   for (int i = 0; i < options.benchmarkFrames; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = AllocationsSoFar();
     if (!PollEvents()) break;
     Frame(kFixedStep);
     window_.Swap();
     // Count the drawing itself, not only the handing over of commands.
     glFinish();
     times.push_back(MillisecondsSince(start));
+    allocations.frames += 1;
+    allocations.total += AllocationsSoFar() - before;
+    allocations.logic += last_frame_allocations_.logic;
+    allocations.drawing += last_frame_allocations_.drawing;
   }
   const glm::ivec2 size = window_.drawableSize();
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << Describe(Summarise(std::move(times)), startup_ms, size.x, size.y, renderer ? renderer : "unknown")
+            << Describe(allocations)
             << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open);
   return 0;
 }

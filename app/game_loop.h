@@ -13,6 +13,7 @@
 #include "platform/host.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -40,12 +41,18 @@ class GameLoop {
   int Screenshot(const LoopOptions& options);
   int Benchmark(const LoopOptions& options);
 
+  struct StepAllocations {
+    std::uint64_t logic = 0;    // the host's step
+    std::uint64_t drawing = 0;  // the renderer's
+  };
+
   Window& window_;
   Renderer& renderer_;
   Host& host_;
   ControllerHaptics& haptics_;
   AdCard card_;
   PointerInput input_;
+  StepAllocations last_frame_allocations_;
 };
 
 }  // namespace parklot::app

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -64,6 +65,8 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   }
 
   const bool timing = options.benchmarkFrames > 0;
+  // Fontconfig reads its caches on another thread while the window and its context open.
+  std::future<std::string> font_file = std::async(std::launch::async, &app::TextCache::FindFontFile);
   std::string error;
   app::WindowOptions window_options;
   window_options.vsync = !options.screenshot && !timing;
@@ -78,7 +81,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
     std::cerr << "parklot: cannot use the data folder " << options.dataDir << ": " << ec.message() << "\n";
     return 1;
   }
-  auto text = app::TextCache::Open(error);
+  auto text = app::TextCache::Open(font_file.get(), error);
   if (!text) {
     std::cerr << "parklot: " << error << "\n";
     return 1;

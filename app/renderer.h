@@ -1,7 +1,8 @@
 #pragma once
 // Draws what the scene holds, once a frame, in this order:
-//   1. the camera's background, the drivable ground;
-//   2. meshes (with their first material's colour), opaque ones first;
+//   1. the camera's background;
+//   2. meshes (with their first material's colour): opaque ones nearest first, then the
+//      drivable ground where they leave it uncovered, then see-through ones;
 //   3. sprites and texts lying in the world, in hierarchy order, over the ground;
 //   4. world overlays (WorldCanvas), turned to face the camera, the farthest first;
 //   5. the HUD, in hierarchy order, with fills and opacity groups;
@@ -9,8 +10,11 @@
 // Cylinders stand on their y axis, wedges slope down toward +z (see gl_meshes.h).
 
 #include "ad_card.h"
+#include "draw_context.h"
 #include "gl_batches.h"
 #include "gl_program.h"
+#include "ground_mesh.h"
+#include "mesh_batch.h"
 #include "text.h"
 
 #include "platform/host.h"
@@ -31,8 +35,10 @@ class Renderer {
   TextCache& text_;
   GlProgram solid_;
   GlProgram flat_;
-  SolidBatch solids_;
+  GroundMesh ground_;
+  MeshBatch meshes_;
   QuadBatch quads_;
+  DrawList list_;
 };
 
 }  // namespace parklot::app

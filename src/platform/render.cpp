@@ -11,13 +11,12 @@
 namespace parklot {
 
 Camera* Camera::Main(const Scene& scene) {
-  Camera* first = nullptr;
-  for (auto* camera : scene.FindAll<Camera>(false)) {
-    if (!camera->enabled()) continue;
-    if (camera->gameObject().tag() == "MainCamera") return camera;
-    if (!first) first = camera;
+  // Asked every frame: two scans that build no list.
+  if (Camera* tagged = scene.FindFirst<Camera>(
+          [](const Camera& c) { return c.enabled() && c.gameObject().tag() == "MainCamera"; })) {
+    return tagged;
   }
-  return first;
+  return scene.FindFirst<Camera>([](const Camera& c) { return c.enabled(); });
 }
 
 glm::mat4 Camera::View() const {

@@ -70,16 +70,29 @@ class Scene {
 
   template <typename T>
   T* FindFirst(bool include_inactive = false) const {
+    return FindFirst<T>([](const T&) { return true; }, include_inactive);
+  }
+
+  // The first, in creation order, for which `accept` holds.
+  template <typename T, typename P>
+  T* FindFirst(P&& accept, bool include_inactive = false) const {
     for (auto* c : components_) {
       if (c->destroyed_ || c->object_->isDestroyed()) continue;
       if (!include_inactive && !c->object_->activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+      if (auto* t = dynamic_cast<T*>(c); t && accept(*t)) return t;
     }
     return nullptr;
   }
 
   GameObject* FindObject(std::string_view name, bool include_inactive = false) const;
   std::vector<GameObject*> Roots() const;
+  // The roots in the order Roots() gives them, without building a list: for every frame.
+  template <typename F>
+  void ForEachRoot(F&& visit) const {
+    for (const auto& o : objects_) {
+      if (!o->parent_) visit(*o);
+    }
+  }
   std::size_t ObjectCount() const { return objects_.size(); }
 
   // Frame phases, run by the host in this order.

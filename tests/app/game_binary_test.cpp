@@ -173,6 +173,19 @@ TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
   EXPECT_LT(behind.x + behind.y + behind.z, 3 * 60) << "the counter's dark plate at " << panel.x << "," << panel.y;
 }
 
+TEST(GameBinary, ASteadyDrawnFrameOfAFullLotAllocatesNothing) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.up()) << display.error();
+  auto env = kQuietGame;
+  env["DISPLAY"] = display.display();
+  env["SDL_VIDEODRIVER"] = "";
+  const GameRun run = RunGame({"--seed", "1", "--benchmark-frames", "30"}, env, std::chrono::seconds(150));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("bays with their car waiting when the timing began: 2 of 2"), std::string::npos)
+      << "the lot must be full for the figure to count:\n" << run.out;
+  EXPECT_NE(run.out.find("drawing 0.00)"), std::string::npos) << run.out;
+}
+
 TEST(GameBinary, WithoutADisplayItSaysSoInOneLine) {
   TempFolder folder;
   auto env = kQuietGame;

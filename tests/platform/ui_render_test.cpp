@@ -52,6 +52,26 @@ TEST(UiTest, OpacityMultipliesDownTheTreeAndHudPositionsAreRelativeToTheLayerPiv
   EXPECT_NEAR(p.y, -180, 1e-4);
 }
 
+TEST(CameraTest, MainIsTheFirstEnabledTaggedCameraElseTheFirstEnabledOne) {
+  HostFixture f;
+  EXPECT_EQ(Camera::Main(f.scene()), nullptr);
+  auto& plain = f.scene().CreateObject("plain").AddComponent<Camera>();
+  auto& switched_off = f.scene().CreateObject("switched off").AddComponent<Camera>();
+  switched_off.gameObject().SetTag("MainCamera");
+  switched_off.gameObject().SetActive(false);
+  auto& disabled = f.scene().CreateObject("disabled").AddComponent<Camera>();
+  disabled.gameObject().SetTag("MainCamera");
+  disabled.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(f.scene()), &plain) << "no usable tagged camera: the first enabled one";
+
+  auto& tagged = f.scene().CreateObject("tagged").AddComponent<Camera>();
+  tagged.gameObject().SetTag("MainCamera");
+  EXPECT_EQ(Camera::Main(f.scene()), &tagged) << "the tag wins over creation order";
+  plain.SetEnabled(false);
+  tagged.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(f.scene()), nullptr);
+}
+
 TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
   HostFixture f;
   auto& eye = f.scene().CreateObject("camera");
