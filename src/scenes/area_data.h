@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parklot::area {
@@ -187,6 +188,8 @@ struct Loaded {
 
 // Reads and checks one area file.
 Loaded LoadArea(const std::filesystem::path& file);
+// Checks an area file's text; `file` names it in the problems.
+Loaded ParseArea(std::string_view text, const std::filesystem::path& file);
 
 // Checks that only make sense over all areas together (slot ids and priced bays' lineIds,
 // which name purchase flags shared by every area).
