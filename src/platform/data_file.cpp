@@ -34,6 +34,21 @@ std::string Refusal(const struct stat& st, std::size_t max_bytes) {
   return {};
 }
 
+// The library quotes the bytes it last read as they are, which may cut a UTF-8 letter or be
+// no UTF-8 at all; a message must stay printable text wherever it goes.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out += c;
+    } else {
+      out += fmt::format("\\x{:02x}", byte);
+    }
+  }
+  return out;
+}
+
 std::string CannotRead(int error) { return fmt::format("cannot be read: {}", std::strerror(error)); }
 
 class FileDescriptor {
@@ -83,7 +98,8 @@ class BoundedBuilder final : public nlohmann::json_sax<json> {
       // where (line and column, which beat a field in a text that is not JSON) and why.
       const std::string what = error.what();
       const auto close = what.find("] ");
-      problem_.cause = fmt::format("is not valid JSON: {}", close == std::string::npos ? what : what.substr(close + 2));
+      problem_.cause =
+          fmt::format("is not valid JSON: {}", Printable(close == std::string::npos ? what : what.substr(close + 2)));
     }
     return false;
   }

@@ -120,5 +120,13 @@ TEST(JsonDocumentTest, AProblemSaysWhereAndWhy) {
   }
 }
 
+TEST(JsonDocumentTest, AProblemIsPrintableWhateverBytesItQuotes) {
+  json out;
+  JsonProblem problem;
+  ASSERT_FALSE(ParseJsonDocument("[\xe4\x01]", out, problem));
+  EXPECT_NE(problem.cause.find("\\xe4"), std::string::npos) << problem.cause;
+  for (const char c : problem.cause) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << problem.cause;
+}
+
 }  // namespace
 }  // namespace parklot
