@@ -436,6 +436,14 @@ void ReadArea(Context& ctx, const json& root, AreaData& area) {
       area.ground.drivable.push_back(ReadGroundPiece(ctx, v, path));
     });
     if (g.valid() && area.ground.drivable.empty()) ctx.Add("ground.drivable", "the area needs drivable ground");
+    // The crossing test and the ear clipping of the ground grow with the square of its corners
+    // or worse: a few thousand corners would stall the start for minutes.
+    std::size_t corners = 0;
+    for (const auto& piece : area.ground.drivable) corners += piece.size();
+    if (corners > kMaxGroundCorners) {
+      ctx.Add("ground.drivable",
+              fmt::format("the ground has {} corners in all, more than the {} an area may have", corners, kMaxGroundCorners));
+    }
   }
 
   f.Each("lines", false, [&](const json& v, const std::string& path) {

@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -143,6 +144,9 @@ struct LineData {
   float width = 0.15f;
   glm::vec4 colour{1, 1, 1, 1};
 };
+
+// Far above what an area needs (the shipped ones have 12), low enough to check fast.
+inline constexpr std::size_t kMaxGroundCorners = 1024;
 
 struct GroundData {
   glm::vec4 colour{0.3f, 0.31f, 0.34f, 1};
