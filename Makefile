@@ -5,17 +5,24 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libepoxy-dev libstb-dev libsdl2-mixer-dev libsdl2-ttf-dev \
 	libfontconfig-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 
+# Only `make fuzz` needs clang: libFuzzer and its sanitizer runtimes come with it.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 TEST_DIR := build/test
 PLAY_DIR := build/release
 PLAY_ARGS ?=
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := area_file tuning_file build_settings stored_values
 
-.PHONY: deps build play test bench clean
+.PHONY: deps fuzz-deps build play test bench fuzz clean
 
-deps:
+# Installs what is missing of a list of Debian packages as root, or names them otherwise.
+define install-missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -z "$$missing" ]; then exit 0; fi; \
@@ -27,6 +34,13 @@ deps:
 	  echo "  apt-get update && apt-get install -y --no-install-recommends$$missing"; \
 	  exit 1; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+fuzz-deps:
+	$(call install-missing,$(FUZZ_PACKAGES))
 
 build: deps
 	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
@@ -42,6 +56,19 @@ test: deps
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
+
+# Each target runs FUZZ_SECONDS from its checked-in seeds; what it finds new stays in
+# $(FUZZ_DIR)/corpus, a crashing input in $(FUZZ_DIR)/crash-*.
+fuzz: deps fuzz-deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPARKLOT_SANITIZE=ON -DPARKLOT_FUZZ=ON -DPARKLOT_APP=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
+	    $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build
