@@ -16,10 +16,12 @@ PLAY_ARGS ?=
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := area_file tuning_file build_settings stored_values
+PREFIX ?= /usr/local
 
-.PHONY: deps fuzz-deps build play test bench fuzz clean
+.PHONY: install package deps-package deps deps-lint fuzz-deps build play test test-sanitize test-release bench fuzz format lint clean
 
-# Installs what is missing of a list of Debian packages as root, or names them otherwise.
+# Installs the Debian packages of a list that are missing (as root), or names the one
+# apt-get line to run.
 define install-missing
 	@missing=""; \
 	for p in $(1); do \
@@ -42,6 +44,11 @@ deps:
 fuzz-deps:
 	$(call install-missing,$(FUZZ_PACKAGES))
 
+LINT_PACKAGES := clang-format clang-tidy
+
+deps-lint:
+	$(call install-missing,$(LINT_PACKAGES))
+
 build: deps
 	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(PLAY_DIR) -j $(JOBS)
@@ -49,10 +56,17 @@ build: deps
 play: build
 	$(PLAY_DIR)/app/parklot $(PLAY_ARGS)
 
-test: deps
+# The whole suite twice: under the sanitizers (memory and undefined-behaviour faults) and in
+# the optimised build players get (faults that only optimisation shows).
+test: test-sanitize test-release
+
+test-sanitize: deps
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-release: build
+	cd $(PLAY_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
@@ -69,6 +83,32 @@ fuzz: deps fuzz-deps
 	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The game, the simulator, their data, the desktop entry, the icon and the manual pages.
+install: build
+	cmake --install $(PLAY_DIR) --prefix $(PREFIX)
+
+PACKAGE_PACKAGES := dpkg-dev lintian
+
+deps-package:
+	$(call install-missing,$(PACKAGE_PACKAGES))
+
+# A .deb of the release build in build/release/, checked with lintian.
+package: build deps-package
+	cd $(PLAY_DIR) && cpack -G DEB
+	lintian --tag-display-limit 0 $(PLAY_DIR)/parklot_*.deb
+
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+# Formats the tracked C++ files in place with .clang-format.
+format: deps-lint
+	clang-format -i $(CXX_SOURCES)
+
+# clang-tidy's bugprone, performance and naming checks (.clang-tidy) over the project's sources,
+# with the compile commands of the test build.
+lint: deps deps-lint
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
+	@git ls-files 'src/*.cpp' 'app/*.cpp' 'tools/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(TEST_DIR) --quiet
 
 clean:
 	rm -rf build
