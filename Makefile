@@ -72,9 +72,11 @@ bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
 
 # Each target runs FUZZ_SECONDS from its checked-in seeds; what it finds new stays in
-# $(FUZZ_DIR)/corpus, a crashing input in $(FUZZ_DIR)/crash-*.
+# $(FUZZ_DIR)/corpus, a crashing input in $(FUZZ_DIR)/crash-*. The g++ builds hold the
+# warnings to errors; clang has other warnings (and none of g++'s -Wrestrict), so here they
+# are only shown.
 fuzz: deps fuzz-deps
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARKLOT_WERROR=OFF \
 	  -DPARKLOT_SANITIZE=ON -DPARKLOT_FUZZ=ON -DPARKLOT_APP=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@for t in $(FUZZ_TARGETS); do \
