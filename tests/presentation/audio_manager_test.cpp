@@ -140,6 +140,8 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     int vibration;
   } cases[] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}};
   f.host->RegisterScene(1, [](Scene& scene) { MakeManager(scene); });
+  // By object id, not address: a new manager may well be built where the last one was.
+  std::uint64_t previous = manager.gameObject().id();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sound * 10 + c.vibration);
     AudioManager::SetSoundToggle(c.sound);
@@ -150,7 +152,8 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     f.host->LoadSceneNow(1);
     AudioManager* next = AudioManager::instance;
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, &manager);
+    EXPECT_NE(next->gameObject().id(), previous);
+    previous = next->gameObject().id();
     f.Frame();
     EXPECT_EQ(f.audio->paused(), c.sound == -1);
     EXPECT_EQ(f.haptics->active(), c.vibration == 0);
