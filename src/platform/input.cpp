@@ -99,7 +99,7 @@ Button* CanvasButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 s
   if (!camera) return nullptr;
   Button* best = nullptr;
   float best_depth = std::numeric_limits<float>::max();
-  for (const WorldCanvas* canvas : scene.FindAll<WorldCanvas>(false)) {
+  for (const WorldCanvas* canvas : scene.Each<WorldCanvas>(false)) {
     if (!canvas->enabled()) continue;
     const auto placed = PlaceCanvas(*canvas, *camera, viewport);
     if (!placed || placed->depth >= best_depth) continue;
@@ -120,7 +120,7 @@ GameObject* ColliderAt(const Scene& scene, const Viewport& viewport, glm::vec2 s
   const Ray ray = camera->ViewportPointToRay(ToViewport(screen, viewport), Aspect(viewport));
   GameObject* nearest = nullptr;
   float nearest_distance = std::numeric_limits<float>::max();
-  for (BoxCollider* collider : scene.FindAll<BoxCollider>(false)) {
+  for (BoxCollider* collider : scene.Each<BoxCollider>(false)) {
     if (!collider->enabled()) continue;
     if (const auto distance = collider->Raycast(ray); distance && *distance < nearest_distance) {
       nearest_distance = *distance;

@@ -12,7 +12,7 @@ namespace parklot {
 
 Camera* Camera::Main(const Scene& scene) {
   Camera* first = nullptr;
-  for (auto* camera : scene.FindAll<Camera>(false)) {
+  for (Camera* camera : scene.Each<Camera>(false)) {
     if (!camera->enabled()) continue;
     if (camera->gameObject().tag() == "MainCamera") return camera;
     if (!first) first = camera;
