@@ -112,6 +112,7 @@ void Scene::RefreshCallbacks(Component& c) {
 }
 
 void Scene::ObjectActivated(GameObject& object) {
+  host_->tweens().OwnerSwitchedOn(object);
   for (auto& c : object.components_) {
     if (c->destroyed_) continue;
     if (!c->created_) {
