@@ -83,6 +83,19 @@ UiBox ElementBox(const GameObject& element, const GameObject& root) {
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {
   Button* top = nullptr;
+  // A scene nearly always has one layer, which the index gives at once. With more, the order
+  // they are drawn in (roots in order, each depth first) decides which one is on top.
+  const HudLayer* only = nullptr;
+  int layers = 0;
+  for (const HudLayer* layer : scene.Each<HudLayer>(false)) {
+    if (!layer->enabled()) continue;
+    only = layer;
+    ++layers;
+  }
+  if (layers <= 1) {
+    if (only) TopButton(only->gameObject(), only->gameObject(), PlaceHud(*only, viewport).ToUnits(screen), top);
+    return top;
+  }
   for (const GameObject* root : scene.Roots()) {
     if (!root->activeInHierarchy()) continue;
     for (const HudLayer* layer : root->GetComponentsInChildren<HudLayer>()) {
