@@ -1,17 +1,7 @@
 // One frame of a busy scene: 1,000 objects with an every-frame callback and 1,000 running
-// tweens; and one logic frame of the real game in a full area, cars coming and going, played
-// by the bot. Both count heap allocations per frame.
+// tweens. Also counts heap allocations in steady-state frames, which should be none.
 
 #include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/run_statics.h"
-#include "scenes/area_data.h"
-#include "scenes/boot_scene.h"
-#include "scenes/bot_player.h"
-#include "scenes/headless_services.h"
-#include "scenes/simulation.h"
-#include "state/preference_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,56 +67,6 @@ void BM_FrameWithThousandObjectsAndTweens(benchmark::State& state) {
   state.counters["tweens"] = host.tweens().ActiveCount();
 }
 BENCHMARK(BM_FrameWithThousandObjectsAndTweens)->Unit(benchmark::kMicrosecond);
-
-// The first area with everything bought, played by the bot for a minute first, so the lot is
-// full and cars drive in, park, pay and leave during the frames measured. Only the host's
-// frame is counted, not the bot's reading of the screen.
-void BM_LogicFrameOfAFullArea(benchmark::State& state) {
-  namespace keys = preference_keys;
-  ResetRunStatics();
-  log::SetEcho(false);
-  const area::LoadedFolder folder = area::LoadAreaFolder(SimulationOptions{}.areasDir);
-  auto clock = std::make_shared<ManualWallClock>(TicksFromDate(2026, 1, 1, 12));
-  Host::Config config;
-  config.seed = 1;
-  config.clock = clock;
-  Host host(config);
-  Preferences& store = host.preferences();
-  store.SetInt(keys::TutorialCompleted, 1);
-  store.SetInt(keys::PurchaseTutorialCompleted, 1);
-  store.SetInt(keys::Level, 1);
-  for (const auto& [number, area] : folder.areas) {
-    for (const area::SlotData& slot : area.slots) store.SetInt(keys::SlotPurchased(slot.id), 1);
-    for (const area::BayData& bay : area.bays) store.SetInt(keys::StandingPointPurchased(bay.lineId), 1);
-  }
-  const HeadlessServices services = ProvideHeadlessServices(host);
-  InstallTapResolver(host);
-  area::RegisterScenes(host, folder.areas);
-  host.LoadSceneNow(area::kBootScene);
-  BotPlayer bot(1, BotSettings{});
-  auto frame = [&](long* counted) {
-    const FrameInput input = bot.Act(host);
-    clock->AdvanceSeconds(SimulationOptions::kStep);
-    const long before = allocations.load();
-    host.Step(SimulationOptions::kStep, input);
-    if (counted) *counted += allocations.load() - before;
-    bot.Observe(host);
-    log::TakeLines();
-  };
-  while (host.time().gameTime < 60) frame(nullptr);
-
-  long counted = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    frame(&counted);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(counted) / static_cast<double>(frames));
-  state.counters["components"] = static_cast<double>(host.scene().FindAll<Component>().size());
-  state.counters["every_frame"] = static_cast<double>(host.scene().frameCallbackCount());
-  ResetRunStatics();
-}
-BENCHMARK(BM_LogicFrameOfAFullArea)->Unit(benchmark::kMicrosecond)->Iterations(36000);
 
 }  // namespace
 }  // namespace parklot

@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "scenes/area_data.h"
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 #include "state/preference_keys.h"
 
 #include <benchmark/benchmark.h>
