@@ -1,6 +1,7 @@
 // One logic frame of the real game in a full area, cars coming and going, played by the bot:
 // its time and the heap allocations it makes.
 
+#include "fully_bought.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -10,7 +11,6 @@
 #include "sim/bot_player.h"
 #include "sim/headless_services.h"
 #include "sim/simulation.h"
-#include "state/preference_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,6 @@ namespace {
 // full and cars drive in, park, pay and leave during the frames measured. Only the host's
 // frame is counted, not the bot's reading of the screen.
 void BM_LogicFrameOfAFullArea(benchmark::State& state) {
-  namespace keys = preference_keys;
   ResetRunStatics();
   log::SetEcho(false);
   const area::LoadedFolder folder = area::LoadAreaFolder(SimulationOptions{}.areasDir);
@@ -52,14 +51,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
   config.seed = 1;
   config.clock = clock;
   Host host(config);
-  Preferences& store = host.preferences();
-  store.SetInt(keys::TutorialCompleted, 1);
-  store.SetInt(keys::PurchaseTutorialCompleted, 1);
-  store.SetInt(keys::Level, 1);
-  for (const auto& [number, area] : folder.areas) {
-    for (const area::SlotData& slot : area.slots) store.SetInt(keys::SlotPurchased(slot.id), 1);
-    for (const area::BayData& bay : area.bays) store.SetInt(keys::StandingPointPurchased(bay.lineId), 1);
-  }
+  bench::BuyEverything(host.preferences(), folder.areas);
   const HeadlessServices services = ProvideHeadlessServices(host);
   InstallTapResolver(host);
   area::RegisterScenes(host, folder.areas);

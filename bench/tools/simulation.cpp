@@ -3,11 +3,10 @@
 // Each run is played on a fresh game and on a save where every slot and bay of every area is
 // bought, both with the store in memory and with a save folder (the SQLite store on disk).
 
+#include "fully_bought.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
-#include "scenes/area_data.h"
 #include "sim/simulation.h"
-#include "state/preference_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,19 +18,9 @@
 namespace parklot {
 namespace {
 
-namespace keys = preference_keys;
-
-// Every purchase of every area made and both tutorials done: the lots are full from the first
-// frame, and the bot only has the gates left to buy, so the run moves through the areas.
+// With everything bought the bot buys the gates, so the run moves through the areas.
 void BuyEverything(Preferences& store) {
-  const area::LoadedFolder folder = area::LoadAreaFolder(SimulationOptions{}.areasDir);
-  store.SetInt(keys::TutorialCompleted, 1);
-  store.SetInt(keys::PurchaseTutorialCompleted, 1);
-  store.SetInt(keys::Level, 1);
-  for (const auto& [number, area] : folder.areas) {
-    for (const area::SlotData& slot : area.slots) store.SetInt(keys::SlotPurchased(slot.id), 1);
-    for (const area::BayData& bay : area.bays) store.SetInt(keys::StandingPointPurchased(bay.lineId), 1);
-  }
+  bench::BuyEverything(store, area::LoadAreaFolder(SimulationOptions{}.areasDir).areas);
 }
 
 enum class Start { Fresh, FullyBought };
