@@ -40,8 +40,8 @@ namespace parklot {
 namespace {
 
 // The first area with everything bought, played by the bot for a minute first, so the lot is
-// full and cars drive in, park, pay and leave during the frames measured. Only the host's
-// frame is counted, not the bot's reading of the screen.
+// full and cars drive in, park, pay and leave during the minute measured; the bot buys the gate
+// to the next area only later. Only the host's frame is counted, not the bot's look at the screen.
 void BM_LogicFrameOfAFullArea(benchmark::State& state) {
   ResetRunStatics();
   log::SetEcho(false);
@@ -79,7 +79,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
   state.counters["every_frame"] = static_cast<double>(host.scene().frameCallbackCount());
   ResetRunStatics();
 }
-BENCHMARK(BM_LogicFrameOfAFullArea)->Unit(benchmark::kMicrosecond)->Iterations(36000);
+BENCHMARK(BM_LogicFrameOfAFullArea)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 }  // namespace
 }  // namespace parklot
