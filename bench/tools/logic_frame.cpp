@@ -75,7 +75,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(counted) / static_cast<double>(frames));
-  state.counters["components"] = static_cast<double>(host.scene().FindAll<Component>().size());
+  state.counters["objects"] = static_cast<double>(host.scene().ObjectCount());
   state.counters["every_frame"] = static_cast<double>(host.scene().frameCallbackCount());
   ResetRunStatics();
 }
