@@ -329,8 +329,7 @@ void CarController::RotateWheels(bool rotate, int direction) {
       tweens.Kill(wheel);
       continue;
     }
-    tweens.LocalRotate(*wheel, glm::vec3(-kWheelTurnDegrees * static_cast<float>(direction), 0, 0), kWheelTurnSeconds)
-        .SetRelative()
+    tweens.LocalSpin(*wheel, glm::vec3(1, 0, 0), -kWheelTurnDegrees * static_cast<float>(direction), kWheelTurnSeconds)
         .SetEase(Ease::Linear)
         .SetLoops(-1, LoopType::Incremental);
   }

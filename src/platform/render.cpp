@@ -11,12 +11,13 @@
 namespace parklot {
 
 Camera* Camera::Main(const Scene& scene) {
-  // Asked every frame: two scans that build no list.
-  if (Camera* tagged = scene.FindFirst<Camera>(
-          [](const Camera& c) { return c.enabled() && c.gameObject().tag() == "MainCamera"; })) {
-    return tagged;
+  Camera* first = nullptr;
+  for (Camera* camera : scene.Each<Camera>(false)) {
+    if (!camera->enabled()) continue;
+    if (camera->gameObject().tag() == "MainCamera") return camera;
+    if (!first) first = camera;
   }
-  return scene.FindFirst<Camera>([](const Camera& c) { return c.enabled(); });
+  return first;
 }
 
 glm::mat4 Camera::View() const {

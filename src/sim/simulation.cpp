@@ -36,29 +36,43 @@ std::string Clock(double seconds) {
   return fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
-// Counts the cars that reach their place, by watching each car of the pool turn parked.
+// Counts the cars that reach their place, by watching each car of the pool turn parked. What
+// each car was is kept in the pool's order, which changes only when the pool grows or shuffles.
 class ParkedTally {
  public:
   void Frame(Host& host) {
     if (scene_ != host.scene().buildIndex()) {
       // Another area: another pool.
       scene_ = host.scene().buildIndex();
+      cars_.clear();
       parked_.clear();
     }
     if (!CarPool::instance) return;
-    for (const CarController* car : CarPool::instance->pool) {
-      const bool parked = car->state == CarController::State::parked;
-      bool& was = parked_[car];
-      if (parked && !was) ++count_;
-      was = parked;
+    const std::vector<CarController*>& pool = CarPool::instance->pool;
+    if (!std::equal(pool.begin(), pool.end(), cars_.begin(), cars_.end())) Follow(pool);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      const bool parked = pool[i]->state == CarController::State::parked;
+      if (parked && !parked_[i]) ++count_;
+      parked_[i] = parked;
     }
   }
   int count() const { return count_; }
 
  private:
+  void Follow(const std::vector<CarController*>& pool) {
+    std::vector<bool> parked(pool.size(), false);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      const auto it = std::find(cars_.begin(), cars_.end(), pool[i]);
+      if (it != cars_.end()) parked[i] = parked_[static_cast<std::size_t>(it - cars_.begin())];
+    }
+    cars_.assign(pool.begin(), pool.end());
+    parked_ = std::move(parked);
+  }
+
   int scene_ = -1;
   int count_ = 0;
-  std::map<const CarController*, bool> parked_;
+  std::vector<const CarController*> cars_;
+  std::vector<bool> parked_;
 };
 
 struct Progress {
