@@ -79,6 +79,7 @@ void CarController::Reset() {
 
 void CarController::Initialize() {
   if (GameManager::Level() == 0) isVip = false;
+  vipClaimed = false;
   // The paint is looks only: drawn from the cosmetic source so it never shifts the game.
   const int rPaint = host().looksRandom().Range(0, kVipPaintChoices);
   for (RandomizeMaterial* part : randomizedMaterials) {
@@ -128,8 +129,9 @@ void CarController::ShowPrice() {
 void CarController::SetIdle() {
   RotateWheels(false, 0);
   state = State::idle;
-  // Before the first level-up a car waits at its bay for as long as it takes.
-  if (GameManager::Level() >= 1) StartSequence(kStartCountdown, StartCountdown());
+  // Before the first level-up a car waits at its bay for as long as it takes; so does one
+  // whose VIP offer the player claimed while it rolled in.
+  if (GameManager::Level() >= 1 && !vipClaimed) StartSequence(kStartCountdown, StartCountdown());
   OnCarArrived.Raise(this);
 }
 
@@ -166,6 +168,7 @@ void CarController::ClaimVip(int rPaint) {
   AnalyticsExtension::LogVIPUsed(rPaint);
   StopSequence(kStartCountdown);
   isVip = false;
+  vipClaimed = true;
   if (carCanvas) carCanvas->ResetVip();
   OnSelected.Raise(this);
 }
