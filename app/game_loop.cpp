@@ -43,8 +43,8 @@ std::pair<int, int> BaysFull(const Scene& scene) {
 
 }  // namespace
 
-GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics)
-    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), card_(host) {}
+GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics, MixerAudio& audio)
+    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), audio_(audio), card_(host) {}
 
 bool GameLoop::PollEvents() {
   bool running = true;
@@ -76,6 +76,7 @@ void GameLoop::Frame(float dt) {
   // An advert covers the game: its card takes the taps.
   std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
   host_.Step(dt, input);
+  audio_.Tick(dt);
   renderer_.Draw(host_.scene(), host_.viewport(), &card_);
 }
 

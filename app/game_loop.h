@@ -8,6 +8,7 @@
 #include "haptics.h"
 #include "pointer_input.h"
 #include "renderer.h"
+#include "sound.h"
 #include "window.h"
 
 #include "platform/host.h"
@@ -27,7 +28,7 @@ struct LoopOptions {
 
 class GameLoop {
  public:
-  GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics);
+  GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics, MixerAudio& audio);
 
   // The process's exit code.
   int Run(const LoopOptions& options);
@@ -44,6 +45,7 @@ class GameLoop {
   Renderer& renderer_;
   Host& host_;
   ControllerHaptics& haptics_;
+  MixerAudio& audio_;
   AdCard card_;
   PointerInput input_;
 };

@@ -181,6 +181,10 @@ void AttachManagers(Scene& scene, const AreaData& area) {
   audio.carSelect = std::string(clips::kCarSelect);
   audio.parkSelect = std::string(clips::kParkSelect);
   audio.parkSelectWrong = std::string(clips::kParkSelectWrong);
+  audio.coin = std::string(clips::kCoin);
+  audio.vipReward = std::string(clips::kVipReward);
+  audio.levelUp = std::string(clips::kLevelUp);
+  audio.music = std::string(clips::kMusic);
 
   scene.CreateObject("Ads manager").AddComponent<AdsManager>();
   scene.CreateObject("Measurement").AddComponent<ControllerFirebase>();
