@@ -44,7 +44,7 @@ std::pair<int, int> BaysFull(const Scene& scene) {
 }  // namespace
 
 GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics, MixerAudio& audio)
-    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), audio_(audio), card_(host) {}
+    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), audio_(audio), card_(host), pause_(host) {}
 
 bool GameLoop::PollEvents() {
   bool running = true;
@@ -55,7 +55,15 @@ bool GameLoop::PollEvents() {
         running = false;
         break;
       case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) window_.ToggleFullscreen();
+        if (event.key.repeat) break;
+        if (event.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+          if (pause_.showing()) {
+            running = false;
+          } else {
+            pause_.Open();
+          }
+        }
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
@@ -66,18 +74,24 @@ bool GameLoop::PollEvents() {
         break;
     }
   }
-  return running;
+  return running && !quit_;
 }
 
 void GameLoop::Frame(float dt) {
   const glm::ivec2 size = window_.drawableSize();
   host_.viewport() = {size.x, size.y};
   FrameInput input = input_.TakeFrame();
-  // An advert covers the game: its card takes the taps.
+  // The pause card lies over everything, then an advert's card: each takes the taps.
+  std::erase_if(input.taps, [&](const Tap& tap) {
+    if (!pause_.showing()) return false;
+    if (pause_.Tap(tap.screen, host_.viewport()) == PauseCard::Choice::Quit) quit_ = true;
+    return true;
+  });
   std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
   host_.Step(dt, input);
+  audio_.SetDucked(pause_.showing());
   audio_.Tick(dt);
-  renderer_.Draw(host_.scene(), host_.viewport(), &card_);
+  renderer_.Draw(host_.scene(), host_.viewport(), &card_, &pause_);
 }
 
 int GameLoop::Run(const LoopOptions& options) {

@@ -6,6 +6,7 @@
 
 #include "ad_card.h"
 #include "haptics.h"
+#include "pause_card.h"
 #include "pointer_input.h"
 #include "renderer.h"
 #include "sound.h"
@@ -34,7 +35,8 @@ class GameLoop {
   int Run(const LoopOptions& options);
 
  private:
-  // Handles the window's events; false once the player closed the window.
+  // Handles the window's events; false once the player closed the window or quit. Esc
+  // pauses, and a second Esc quits.
   bool PollEvents();
   void Frame(float dt);
   int Play();
@@ -47,6 +49,8 @@ class GameLoop {
   ControllerHaptics& haptics_;
   MixerAudio& audio_;
   AdCard card_;
+  PauseCard pause_;
+  bool quit_ = false;
   PointerInput input_;
 };
 

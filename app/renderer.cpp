@@ -130,7 +130,7 @@ Renderer::Renderer(TextCache& text)
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
+void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause) {
   DrawContext ctx{quads_, solids_, solid_, text_};
   ctx.pixels = {viewport.width, viewport.height};
   ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
@@ -172,6 +172,7 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
   }
   DrawHuds(ctx, list, viewport);
   if (card) card->Draw(ctx, viewport);
+  if (pause) pause->Draw(ctx, viewport);
   glDepthMask(GL_TRUE);
   text_.EndFrame();
 }

@@ -5,10 +5,12 @@
 //   3. sprites and texts lying in the world, in hierarchy order, over the ground;
 //   4. world overlays (WorldCanvas), turned to face the camera, the farthest first;
 //   5. the HUD, in hierarchy order, with fills and opacity groups;
-//   6. the ad stand-in's full-screen card, when an advert shows.
+//   6. the advert's full-screen card, when an advert shows;
+//   7. the pause card, while the player has paused.
 // Cylinders stand on their y axis, wedges slope down toward +z (see gl_meshes.h).
 
 #include "ad_card.h"
+#include "pause_card.h"
 #include "gl_batches.h"
 #include "gl_program.h"
 #include "text.h"
@@ -25,7 +27,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  void Draw(Scene& scene, const Viewport& viewport, const AdCard* card);
+  void Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause = nullptr);
 
  private:
   TextCache& text_;
