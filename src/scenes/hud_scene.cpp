@@ -81,8 +81,10 @@ HudParts BuildHud(Scene& scene) {
   Text(hand, "\u261D", 110).colour = {0.1f, 0.1f, 0.12f, 1};
   finger.SetActive(false);
   parts.finger = &finger;
-  GameObject& caption = Element(tutorial, "Caption", {0, 0}, {1000, 100});
-  parts.txtTutorial = &Text(caption, "", 64);
+  // A dark band behind the caption keeps it readable over the lot.
+  GameObject& caption = Element(tutorial, "Caption", {0, 0}, {1000, 110});
+  Picture(caption, kPanel, "round");
+  parts.txtTutorial = &Text(caption, "", 60);
   caption.SetActive(false);
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
