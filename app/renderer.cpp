@@ -163,11 +163,13 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, 
     AddGround(ctx, scene, view_proj);
     quads_.Flush();
     DrawMeshes(ctx, list, view_proj);
-    DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
-    // Overlays and the HUD lie on top of the world.
+    const float pixels_per_unit = 0.5f * static_cast<float>(viewport.height) * projection[1][1];
+    DrawWorldFlats(ctx, list, view_proj, pixels_per_unit);
+    // Particles, overlays and the HUD lie on top of the world.
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
+    DrawParticles(ctx, scene, view_proj, pixels_per_unit);
     DrawCanvases(ctx, list, *camera, viewport);
   }
   DrawHuds(ctx, list, viewport);

@@ -3,7 +3,8 @@
 //   1. the camera's background, the drivable ground;
 //   2. meshes (with their first material's colour), opaque ones first;
 //   3. sprites and texts lying in the world, in hierarchy order, over the ground;
-//   4. world overlays (WorldCanvas), turned to face the camera, the farthest first;
+//   4. particle bursts over the world, then world overlays (WorldCanvas), turned to face
+//      the camera, the farthest first;
 //   5. the HUD, in hierarchy order, with fills and opacity groups;
 //   6. the advert's full-screen card, when an advert shows;
 //   7. the pause card, while the player has paused.

@@ -110,7 +110,9 @@ void UnlockableNextArea::ShowPrice() { purchase::ShowPrice(txtPrice, price, Curr
 void UnlockableNextArea::OnTapped() {
   // The gate keeps its collider while it shrinks; a second tap must not pay twice.
   if (ending_) return;
-  if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
+  if (!purchase::PayWithMoney(price)) return;
+  purchase::Celebrate(gameObject());
+  OnLevelUpTrigger();
 }
 
 void UnlockableNextArea::OnLevelUpTrigger() {

@@ -7,7 +7,6 @@
 #include "platform/run_statics.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
-#include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -85,7 +84,7 @@ void UnlockableSlot::Unlock() {
   if (auto* analytics = host().Find<AnalyticsService>()) {
     analytics->SendEvent("parkinglot_unlocked", GameManager::PlayedLevel() + 1, {{"id", id}});
   }
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  purchase::Celebrate(gameObject());
   if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::Success);
   // Raised before the chain is revealed, so the slots it reveals already offer the free unlock.
   GameManager::SetLevel(GameManager::Level() + addLevelOnPurchase);

@@ -264,7 +264,7 @@ void CarController::Exit() {
 void CarController::Pay() {
   const glm::vec3 where = gameObject().position();
   if (MoneyGenerator::instance) {
-    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice);
+    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice, vipClaimed);
   } else if (GameManager::instance) {
     // No pick-up to fly, but the payment is not lost for it.
     log::Error("car \"{}\" pays {} with no money generator in the scene; credited at once", gameObject().name(),

@@ -4,7 +4,6 @@
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
-#include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -71,7 +70,7 @@ void CarStandingPoint::UnlockRW() {
 }
 
 void CarStandingPoint::Unlock() {
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  purchase::Celebrate(gameObject());
   const int count = GameManager::UnlockedSlotCount() + 1;
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
