@@ -12,7 +12,7 @@
 #include "platform/preferences.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
-#include "state/preference_keys.h"
+#include "scenes/lot_report.h"
 
 #include <CLI/CLI.hpp>
 
@@ -47,10 +47,7 @@ struct Options {
 // gives up waiting, so the bays stay full.
 std::shared_ptr<Preferences> FullyBoughtPreferences(const area::AreaData& area) {
   std::shared_ptr<Preferences> store = MakeMemoryPreferences();
-  for (const auto& slot : area.slots) store->SetInt(preference_keys::SlotPurchased(slot.id), 1);
-  for (const auto& bay : area.bays) store->SetInt(preference_keys::StandingPointPurchased(bay.lineId), 1);
-  store->SetInt(preference_keys::TutorialCompleted, 1);
-  store->SetInt(preference_keys::PurchaseTutorialCompleted, 1);
+  BuyEverything(*store, area);
   return store;
 }
 

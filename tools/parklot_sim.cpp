@@ -1,7 +1,7 @@
 // The headless simulator's command line: plays the real game with the bot player for a span
-// of game time and prints the transcript (see scenes/simulation.h for its lines).
+// of game time and prints the transcript (see sim/simulation.h for its lines).
 
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 
 #include <CLI/CLI.hpp>
 

@@ -13,7 +13,7 @@
 // transcript, byte for byte.
 
 #include "platform/preferences.h"
-#include "scenes/bot_player.h"
+#include "sim/bot_player.h"
 
 #include <cstdint>
 #include <filesystem>

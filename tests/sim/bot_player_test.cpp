@@ -12,8 +12,8 @@
 #include "presentation/ui_controller.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
-#include "scenes/bot_player.h"
-#include "scenes/headless_services.h"
+#include "sim/bot_player.h"
+#include "sim/headless_services.h"
 #include "services/ads_manager.h"
 #include "state/preference_keys.h"
 
