@@ -3,12 +3,14 @@
 #include "frame_report.h"
 #include "screenshot.h"
 
+#include "platform/particles.h"
 #include "scenes/lot_report.h"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 namespace parklot::app {
@@ -20,6 +22,16 @@ constexpr float kLongestStep = 0.1f;  // a stall (a dragged window) must not jum
 constexpr auto kShortestFrame = std::chrono::microseconds(1'000'000 / 120);
 // Long enough for every bay to open, wait its cool-down and have its car roll in.
 constexpr int kBenchmarkWarmUpFrames = 480;
+// A burst lives half a second (30 frames): one every 6 frames keeps five in the air.
+constexpr int kBenchmarkBurstFrames = 6;
+constexpr int kBenchmarkBurstsAtOnce = 30 / kBenchmarkBurstFrames;
+constexpr int kBenchmarkBurstParticles = 16;
+
+// Over the slots of the first area, one after another.
+glm::vec3 BurstSpot(int n) {
+  const float row = static_cast<float>(n % 5);
+  return {n % 2 == 0 ? -6.3f : 6.3f, 0.5f, 9.0f + 3.0f * row};
+}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -131,9 +143,16 @@ int GameLoop::Benchmark(const LoopOptions& options) {
 
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(options.benchmarkFrames));
+  int bursts = 0;
   for (int i = 0; i < options.benchmarkFrames; ++i) {
     const auto start = std::chrono::steady_clock::now();
     if (!PollEvents()) break;
+    // Purchases keep throwing bursts over the lot, so the timing counts their particles.
+    if (i % kBenchmarkBurstFrames == 0) {
+      ParticleBurst::Spawn(host_.scene(), BurstSpot(bursts), {1, 0.78f, 0.24f, 1}, kBenchmarkBurstParticles,
+                           static_cast<std::uint64_t>(bursts + 1));
+      ++bursts;
+    }
     Frame(kFixedStep);
     window_.Swap();
     // Count the drawing itself, not only the handing over of commands.
@@ -143,7 +162,9 @@ int GameLoop::Benchmark(const LoopOptions& options) {
   const glm::ivec2 size = window_.drawableSize();
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << Describe(Summarise(std::move(times)), startup_ms, size.x, size.y, renderer ? renderer : "unknown")
-            << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open);
+            << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open)
+            << fmt::format("purchase bursts thrown while timing: {} ({} on screen at a time)\n", bursts,
+                           kBenchmarkBurstsAtOnce);
   return 0;
 }
 
