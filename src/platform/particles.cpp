@@ -27,7 +27,7 @@ ParticleBurst& ParticleBurst::Spawn(Scene& scene, const glm::vec3& at, const glm
     Particle p;
     p.position = at;
     p.velocity = {std::cos(angle) * speed, spray.Range(3.5f, 6.5f), std::sin(angle) * speed};
-    p.size = spray.Range(0.22f, 0.38f);
+    p.size = spray.Range(0.45f, 0.75f);
     burst.particles.push_back(p);
   }
   return burst;

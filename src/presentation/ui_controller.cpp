@@ -117,7 +117,7 @@ void UIController::ShowLevelUp() {
 void UIController::ShowPayment(const glm::vec3& position, float amount, bool vip) {
   GameObject& parent = effects ? *effects : gameObject();
   GameObject& payment = scene().CreateObject("Payment", &parent);
-  const glm::vec3 start(WorldToCanvasPosition(position), 0);
+  const glm::vec3 start(WorldToCanvasPosition(position) + kPaymentOffset, 0);
   payment.SetLocalPosition(start);
   payment.AddComponent<UiRect>().size = {420, 100};
   auto& group = payment.AddComponent<OpacityGroup>();

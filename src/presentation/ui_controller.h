@@ -33,6 +33,9 @@ class UIController : public Component {
   static constexpr float kFlightScale = 0.8f;
   static constexpr float kSceneStartClearSeconds = 0.3f;
   static constexpr float kPaymentRise = 80;
+  // From the car's spot on the screen: to the right, so it reads beside the pick-up's coin
+  // that floats above the car.
+  static constexpr glm::vec2 kPaymentOffset{120, 40};
   static constexpr float kPaymentSeconds = 0.6f;
   static constexpr float kCountSeconds = 0.4f;
   static constexpr float kBannerSeconds = 1.2f;

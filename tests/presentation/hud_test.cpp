@@ -365,18 +365,19 @@ TEST_F(HudTest, APaymentRisesAsPlusNFromTheCarAndFades) {
   ASSERT_EQ(texts.size(), 1u);
   GameObject& payment = *texts[0]->parent();
   EXPECT_EQ(texts[0]->GetComponent<Label>()->text, "+55");
-  EXPECT_NEAR(payment.localPosition().x, 270, 1) << "where the car is on the canvas";
-  EXPECT_NEAR(payment.localPosition().y, 480, 1);
+  const glm::vec2 start = glm::vec2(270, 480) + UIController::kPaymentOffset;
+  EXPECT_NEAR(payment.localPosition().x, start.x, 1) << "beside where the car is on the canvas";
+  EXPECT_NEAR(payment.localPosition().y, start.y, 1);
   auto* fade = payment.GetComponent<OpacityGroup>();
   ASSERT_NE(fade, nullptr);
 
   f.Run(0.35);
   EXPECT_EQ(fade->alpha, 1) << "it fades only in its last third";
-  EXPECT_GT(payment.localPosition().y, 480 + 0.5f * UIController::kPaymentRise);
+  EXPECT_GT(payment.localPosition().y, start.y + 0.5f * UIController::kPaymentRise);
   f.Run(0.15);
   EXPECT_LT(fade->alpha, 1);
-  EXPECT_GT(payment.localPosition().y, 480 + 0.9f * UIController::kPaymentRise);
-  EXPECT_LE(payment.localPosition().y, 480 + UIController::kPaymentRise + 1e-3f);
+  EXPECT_GT(payment.localPosition().y, start.y + 0.9f * UIController::kPaymentRise);
+  EXPECT_LE(payment.localPosition().y, start.y + UIController::kPaymentRise + 1e-3f);
   f.Run(0.15);
   for (auto* label : f.scene().FindAll<Label>()) EXPECT_NE(label->gameObject().name(), "Amount") << "gone";
 }
