@@ -70,5 +70,6 @@ void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& v
 void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit);
 void DrawCanvases(const DrawContext& ctx, DrawList& list, const Camera& camera, const Viewport& viewport);
 void DrawHuds(const DrawContext& ctx, const DrawList& list, const Viewport& viewport);
+void DrawParticles(const DrawContext& ctx, const Scene& scene, const glm::mat4& viewProj, float pixelsPerUnit);
 
 }  // namespace parklot::app

@@ -41,6 +41,7 @@ struct Options {
   std::optional<std::filesystem::path> screenshot;
   int frames = 60;
   int benchmarkFrames = 0;
+  bool verbose = false;
 };
 
 // A timing run plays area 1 as a player who bought everything would see it, on a store
@@ -95,7 +96,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
                               : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
   config.saveFolder = options.dataDir;
   Host host(config);
-  const app::DesktopServices services = app::ProvideServices(host);
+  const app::DesktopServices services = app::ProvideServices(host, options.verbose);
   InstallTapResolver(host);
   area::RegisterScenes(host, areas.areas);
   host.LoadSceneNow(area::kBootScene);
@@ -105,7 +106,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
-  return app::GameLoop(*window, renderer, host, *services.haptics).Run(loop);
+  return app::GameLoop(*window, renderer, host, *services.haptics, *services.audio).Run(loop);
 }
 
 }  // namespace
@@ -132,7 +133,10 @@ int main(int argc, char** argv) {
                  "Time this many frames of area 1 with every slot bought and the bays full, print the figures")
       ->check(CLI::PositiveNumber)
       ->excludes(screenshot);
+  cli.add_flag("--verbose", options.verbose,
+               "Show every log line and the sound drivers' messages on the terminal (by default only faults)");
   CLI11_PARSE(cli, argc, argv);
+  if (options.verbose) log::SetEcho(LogEcho::Everything);
 
   try {
     return RunGame(options, started);

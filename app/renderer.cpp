@@ -130,7 +130,7 @@ Renderer::Renderer(TextCache& text)
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
+void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause) {
   DrawContext ctx{quads_, meshes_, ground_, solid_, text_};
   ctx.pixels = {viewport.width, viewport.height};
   ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
@@ -160,13 +160,16 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
     const glm::mat4 projection = camera->Projection(aspect);
     const glm::mat4 view_proj = projection * camera->View();
     DrawMeshes(ctx, list, view_proj);
-    DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
-    // Overlays and the HUD lie on top of the world (on the near plane: no depth to clear).
+    const float pixels_per_unit = 0.5f * static_cast<float>(viewport.height) * projection[1][1];
+    DrawWorldFlats(ctx, list, view_proj, pixels_per_unit);
+    // Particles, overlays and the HUD lie on top of the world (on the near plane: no depth to clear).
     glDepthMask(GL_FALSE);
+    DrawParticles(ctx, scene, view_proj, pixels_per_unit);
     DrawCanvases(ctx, list, *camera, viewport);
   }
   DrawHuds(ctx, list, viewport);
   if (card) card->Draw(ctx, viewport);
+  if (pause) pause->Draw(ctx, viewport);
   glDepthMask(GL_TRUE);
   quads_.EndFrame();
   meshes_.EndFrame();

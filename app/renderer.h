@@ -4,9 +4,11 @@
 //   2. meshes (with their first material's colour): opaque ones nearest first, then the
 //      drivable ground where they leave it uncovered, then see-through ones;
 //   3. sprites and texts lying in the world, in hierarchy order, over the ground;
-//   4. world overlays (WorldCanvas), turned to face the camera, the farthest first;
+//   4. particle bursts over the world, then world overlays (WorldCanvas), turned to face
+//      the camera, the farthest first;
 //   5. the HUD, in hierarchy order, with fills and opacity groups;
-//   6. the ad stand-in's full-screen card, when an advert shows.
+//   6. the advert's full-screen card, when an advert shows;
+//   7. the pause card, while the player has paused.
 // Cylinders stand on their y axis, wedges slope down toward +z (see gl_meshes.h).
 
 #include "ad_card.h"
@@ -15,6 +17,7 @@
 #include "gl_program.h"
 #include "ground_mesh.h"
 #include "mesh_batch.h"
+#include "pause_card.h"
 #include "text.h"
 
 #include "platform/host.h"
@@ -29,7 +32,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  void Draw(Scene& scene, const Viewport& viewport, const AdCard* card);
+  void Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause = nullptr);
 
  private:
   TextCache& text_;

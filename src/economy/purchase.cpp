@@ -3,6 +3,8 @@
 #include "platform/host.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "presentation/audio_manager.h"
+#include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
 #include "state/game_manager.h"
@@ -79,6 +81,11 @@ void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::st
 
 void SetShown(GameObject* element, bool shown) {
   if (element) element->SetActive(shown);
+}
+
+void Celebrate(const GameObject& bought) {
+  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  if (UIController::instance) UIController::instance->CelebratePurchase(bought.position());
 }
 
 }  // namespace parklot::purchase

@@ -53,5 +53,8 @@ void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::st
 
 void SetShown(GameObject* element, bool shown);
 
+// The moment of a purchase: the buy chord and a burst of particles where `bought` stands.
+void Celebrate(const GameObject& bought);
+
 }  // namespace purchase
 }  // namespace parklot

@@ -114,7 +114,9 @@ void UnlockableNextArea::OnTapped() {
   // The gate keeps its collider while it shrinks; a second tap must not pay twice.
   if (ending_) return;
   purchase::AsOnePurchase([this] {
-    if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
+    if (!purchase::PayWithMoney(price)) return;
+    purchase::Celebrate(gameObject());
+    OnLevelUpTrigger();
   });
 }
 

@@ -8,7 +8,6 @@
 #include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
-#include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -92,7 +91,7 @@ void UnlockableSlot::UnlockSteps() {
   if (auto* analytics = host().Find<AnalyticsService>()) {
     analytics->SendEvent("parkinglot_unlocked", SaturatingAdd(GameManager::PlayedLevel(), 1), {{"id", id}});
   }
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  purchase::Celebrate(gameObject());
   if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::Success);
   // Raised before the chain is revealed, so the slots it reveals already offer the free unlock.
   GameManager::SetLevel(SaturatingAdd(GameManager::Level(), addLevelOnPurchase));

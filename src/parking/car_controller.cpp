@@ -75,6 +75,7 @@ void CarController::Reset() {
 
 void CarController::Initialize() {
   if (GameManager::Level() == 0) isVip = false;
+  vipClaimed = false;
   // The paint is looks only: drawn from the cosmetic source so it never shifts the game.
   const int rPaint = host().looksRandom().Range(0, kVipPaintChoices);
   for (RandomizeMaterial* part : randomizedMaterials) {
@@ -126,8 +127,9 @@ void CarController::ShowPrice() {
 void CarController::SetIdle() {
   RotateWheels(false, 0);
   state = State::idle;
-  // Before the first level-up a car waits at its bay for as long as it takes.
-  if (GameManager::Level() >= 1) StartSequence(kStartCountdown, StartCountdown());
+  // Before the first level-up a car waits at its bay for as long as it takes; so does one
+  // whose VIP offer the player claimed while it rolled in.
+  if (GameManager::Level() >= 1 && !vipClaimed) StartSequence(kStartCountdown, StartCountdown());
   OnCarArrived.Raise(this);
 }
 
@@ -164,6 +166,7 @@ void CarController::ClaimVip(int rPaint) {
   AnalyticsExtension::LogVIPUsed(rPaint);
   StopSequence(kStartCountdown);
   isVip = false;
+  vipClaimed = true;
   if (carCanvas) carCanvas->ResetVip();
   OnSelected.Raise(this);
 }
@@ -259,7 +262,7 @@ void CarController::Exit() {
 void CarController::Pay() {
   const glm::vec3 where = gameObject().position();
   if (MoneyGenerator::instance) {
-    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice);
+    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice, vipClaimed);
   } else if (GameManager::instance) {
     // No pick-up to fly, but the payment is not lost for it.
     log::Error("car \"{}\" pays {} with no money generator in the scene; credited at once", gameObject().name(),

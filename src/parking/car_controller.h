@@ -76,6 +76,9 @@ class CarController : public Component {
   bool electricVehicle = false;
   bool needGas = false;
   bool isVip = false;
+  // The player claimed this car's VIP offer (through an advert): it waits as long as it takes
+  // and pays with a bigger reward.
+  bool vipClaimed = false;
   // Every paintable part of the car and its descendants, inactive ones included.
   std::vector<RandomizeMaterial*> randomizedMaterials;
   float parkPrice = 50;

@@ -5,7 +5,6 @@
 #include "platform/log.h"
 #include "platform/run_statics.h"
 #include "platform/saturating.h"
-#include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -78,7 +77,7 @@ void CarStandingPoint::Unlock() {
 }
 
 void CarStandingPoint::UnlockSteps() {
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  purchase::Celebrate(gameObject());
   const int count = SaturatingAdd(GameManager::UnlockedSlotCount(), 1);
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);

@@ -13,6 +13,7 @@
 #include "presentation/look_at_camera.h"
 #include "presentation/money_generator.h"
 #include "presentation/tutorial.h"
+#include "presentation/ui_controller.h"
 #include "scenes/car_template.h"
 #include "scenes/drivable_ground.h"
 #include "scenes/hud_scene.h"
@@ -29,6 +30,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 namespace parklot::area {
@@ -172,6 +174,24 @@ void AttachBay(const BayParts& parts, const BayData& data, const Chainable& chai
   bay.lineId = data.lineId;
 }
 
+// The area's accent: the most vivid colour among its props (the shop's bricks, the canopy),
+// or the money yellow for an area without one.
+glm::vec4 AccentOf(const AreaData& area) {
+  glm::vec4 accent{1, 0.784f, 0.239f, 1};
+  float best = 0.25f;
+  for (const PropData& prop : area.props) {
+    const glm::vec3 c(prop.colour);
+    const float high = std::max({c.r, c.g, c.b});
+    const float low = std::min({c.r, c.g, c.b});
+    const float vividness = (high - low) * high;
+    if (vividness > best) {
+      best = vividness;
+      accent = {c, 1};
+    }
+  }
+  return accent;
+}
+
 void AttachManagers(Scene& scene, const AreaData& area) {
   scene.CreateObject("Remote variables").AddComponent<RemoteVariables>();
   scene.CreateObject("Game manager").AddComponent<GameManager>();
@@ -184,6 +204,10 @@ void AttachManagers(Scene& scene, const AreaData& area) {
   audio.carSelect = std::string(clips::kCarSelect);
   audio.parkSelect = std::string(clips::kParkSelect);
   audio.parkSelectWrong = std::string(clips::kParkSelectWrong);
+  audio.coin = std::string(clips::kCoin);
+  audio.vipReward = std::string(clips::kVipReward);
+  audio.levelUp = std::string(clips::kLevelUp);
+  audio.music = std::string(clips::kMusic);
 
   GameObject& ads = scene.CreateObject("Ads manager");
   ads.AddComponent<AdsManager>();
@@ -208,6 +232,7 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
 
   // The HUD comes before the progress store, so it hears the money announced at creation.
   const HudParts hud = BuildHud(scene);
+  hud.controller->burstColour = AccentOf(area);
   AttachManagers(scene, area);
 
   auto& dispatcher = scene.CreateObject("Game controller").AddComponent<GameController>();

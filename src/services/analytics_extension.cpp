@@ -85,7 +85,7 @@ void AnalyticsExtension::LogLevelTresholds(int level) {
 }
 
 void AnalyticsExtension::LogToAdjust(const std::string& code) {
-  log::Error("Adjust logging:{}", code);
+  log::Report("Adjust logging:{}", code);
   if (auto* attribution = Service<AttributionService>()) attribution->TrackEvent(code);
 }
 

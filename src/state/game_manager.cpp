@@ -36,6 +36,7 @@ RunStaticReset reset_([] {
   GameManager::instance = nullptr;
   GameManager::OnMoneyChanged.Clear();
   GameManager::OnXpChanged.Clear();
+  GameManager::OnLevelChanged.Clear();
 });
 
 }  // namespace
@@ -73,7 +74,11 @@ float GameManager::LevelProgress() const {
 }
 
 int GameManager::Level() { return Store().GetInt(keys::Level, 0); }
-void GameManager::SetLevel(int value) { Store().SetInt(keys::Level, value); }
+void GameManager::SetLevel(int value) {
+  const bool changed = Level() != value;
+  Store().SetInt(keys::Level, value);
+  if (changed) OnLevelChanged.Raise();
+}
 int GameManager::Area() { return Store().GetInt(keys::Area, 0); }
 void GameManager::SetArea(int value) { Store().SetInt(keys::Area, value); }
 int GameManager::PlayedLevel() { return Store().GetInt(keys::PlayedLevel, 0); }

@@ -111,5 +111,26 @@ TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
   EXPECT_FALSE(far_collider.Raycast(Ray{{100, 0, 0}, {0, 0, 1}}));
 }
 
+TEST(CameraTest, ABoxScaledToNothingIsNeverHit) {
+  HostFixture f;
+  // Straight down through the box's centre: a box of any size would be hit at once.
+  const Ray down{{0, 10, 0}, {0, -1, 0}};
+  struct Case {
+    const char* name;
+    glm::vec3 scale;
+  };
+  for (const Case& c : {Case{"all axes", glm::vec3(0)}, Case{"flat", {1, 0, 1}}, Case{"thin", {0, 1, 1}}}) {
+    SCOPED_TRACE(c.name);
+    const glm::vec3 scale = c.scale;
+    auto& gate = f.scene().CreateObject("shrunk gate");
+    gate.SetLocalScale(scale);
+    auto& collider = gate.AddComponent<BoxCollider>();
+    collider.size = {4, 2, 4};
+    EXPECT_FALSE(collider.Raycast(down));
+    gate.SetLocalScale(glm::vec3(1));
+    EXPECT_TRUE(collider.Raycast(down)) << "grown back it takes taps again";
+  }
+}
+
 }  // namespace
 }  // namespace parklot
