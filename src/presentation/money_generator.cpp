@@ -1,5 +1,7 @@
 #include "presentation/money_generator.h"
 
+#include "economy/away_earnings.h"
+#include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
 #include "presentation/ui_controller.h"
@@ -27,6 +29,8 @@ void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount) {
   GameObject& money = scene().Instantiate(SingleMoney);
   money.SetPosition(position);
   waiting_ += amount;
+  // What the lot earns while the game is closed is measured on what its cars pay.
+  lot_rate::NotePayment(host().preferences(), GameManager::Area(), amount);
   // Many pick-ups share the name: each runs as its own sequence.
   StartSequence("HandOver", HandOver(money, amount));
 }

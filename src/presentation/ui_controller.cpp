@@ -113,17 +113,33 @@ void UIController::Land(GameObject& money, GameObject& image, float amount) {
   } else {
     log::Error("payment of {} cannot be credited: the scene has no progress store", amount);
   }
+  FadeAway(image, &money);
+}
+
+void UIController::FadeAway(GameObject& image, GameObject* money) {
   Image* picture = image.GetComponent<Image>();
-  GameObject* pick_up = &money;
   GameObject* flying = &image;
   host()
       .tweens()
       .Fade(image, picture, &picture->colour, 0, kFadeSeconds)
-      .OnComplete([this, pick_up, flying] {
+      .OnComplete([this, money, flying] {
         if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::SoftImpact);
-        scene().Destroy(*pick_up);
+        if (money) scene().Destroy(*money);
         scene().Destroy(*flying);
       });
+}
+
+void UIController::FlyMoney(glm::vec2 from, std::function<void()> credit) {
+  GameObject& image = MakeFlyingImage();
+  image.SetLocalPosition(glm::vec3(from, 0));
+  TweenEngine& tweens = host().tweens();
+  tweens.Scale(image, glm::vec3(kFlightScale), kFlightSeconds).SetEase(Ease::Linear);
+  const glm::vec3 goal = target ? target->position() : image.position();
+  GameObject* flying = &image;
+  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, flying, credit = std::move(credit)] {
+    if (credit) credit();
+    FadeAway(*flying, nullptr);
+  });
 }
 
 GameObject& UIController::MakeFlyingImage() {

@@ -86,6 +86,7 @@ HudParts BuildHud(Scene& scene) {
   caption.SetActive(false);
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
+  BuildAwayEarnings(root, BuildAwayCard(root));
 
   // Last, so that it covers everything while the game moves to another area. It starts
   // clear in every scene; the HUD fades it from covered when it follows an area change.

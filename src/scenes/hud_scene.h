@@ -10,6 +10,8 @@
 #include <string>
 
 namespace parklot {
+class AwayCard;
+class AwayEarnings;
 class IncomeBoostButton;
 class IncomeBoostPanel;
 class SettingsBar;
@@ -39,6 +41,10 @@ Label& Text(GameObject& object, std::string text, float size, TextAlign align = 
 IncomeBoostButton& BuildIncomeBoostButton(GameObject& hud);
 IncomeBoostPanel& BuildIncomeBoostPanel(GameObject& hud, IncomeBoostButton& button);
 SettingsBar& BuildSettings(GameObject& hud);
+
+// The card for a player coming back and what keeps the away time written (hud_away.cpp).
+AwayCard& BuildAwayCard(GameObject& hud);
+AwayEarnings& BuildAwayEarnings(GameObject& hud, AwayCard& card);
 
 }  // namespace hud
 }  // namespace parklot::area

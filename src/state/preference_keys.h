@@ -30,6 +30,18 @@ inline constexpr std::string_view VibrationToggle = "VibrationToggle";
 inline constexpr std::string_view TutorialCompleted = "TutorialCompleted";
 inline constexpr std::string_view PurchaseTutorialCompleted = "PurchaseTutorialCompleted";
 
+// Earnings while away. The stamp is clock ticks as decimal text, written through while the
+// game runs; the credit and its away time wait here until the player collects them.
+inline constexpr std::string_view LastPlayedTime = "LastPlayedTime";
+inline constexpr std::string_view AwayCredit = "AwayCredit";
+inline constexpr std::string_view AwayCreditSeconds = "AwayCreditSeconds";
+// The present area's own earning rate, measured while it is played: which area, the money
+// its cars paid, and the seconds of play times the places open meanwhile.
+inline constexpr std::string_view LotRateArea = "LotRateArea";
+inline constexpr std::string_view LotRateEarned = "LotRateEarned";
+inline constexpr std::string_view LotRatePlaceSeconds = "LotRatePlaceSeconds";
+inline constexpr std::string_view LotRatePlaces = "LotRatePlaces";
+
 // Purchase flags. Neither carries the area, so ids must differ across all areas.
 // Slot 3: "3purchased".
 std::string SlotPurchased(int id);
