@@ -1,6 +1,5 @@
 #include "economy/away_earnings.h"
 
-#include "parking/parking_place.h"
 #include "platform/host.h"
 #include "presentation/away_card.h"
 #include "state/game_manager.h"
@@ -9,6 +8,7 @@
 #include "state/stored_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace parklot {
 
@@ -22,8 +22,8 @@ void MeasureArea(Preferences& store, int area) {
   if (store.HasKey(keys::LotRateArea) && store.GetInt(keys::LotRateArea, -1) == area) return;
   store.SetInt(keys::LotRateArea, area);
   store.SetFloat(keys::LotRateEarned, 0);
-  store.SetFloat(keys::LotRatePlaceSeconds, 0);
-  store.SetInt(keys::LotRatePlaces, 0);
+  store.SetFloat(keys::LotRateSeconds, 0);
+  store.SetFloat(keys::LotRateFresh, 0);
 }
 
 }  // namespace
@@ -31,26 +31,28 @@ void MeasureArea(Preferences& store, int area) {
 void NotePayment(Preferences& store, int area, float amount) {
   store.WriteAtomically([&] {
     MeasureArea(store, area);
-    store.SetFloat(keys::LotRateEarned, store.GetFloat(keys::LotRateEarned, 0) + amount);
+    store.SetFloat(keys::LotRateFresh, store.GetFloat(keys::LotRateFresh, 0) + amount);
   });
 }
 
-void NotePlay(Preferences& store, int area, int openPlaces, double gameSeconds) {
+void NotePlay(Preferences& store, int area, double gameSeconds) {
   store.WriteAtomically([&] {
     MeasureArea(store, area);
-    const double placeSeconds = static_cast<double>(openPlaces) * gameSeconds;
-    store.SetFloat(keys::LotRatePlaceSeconds,
-                   static_cast<float>(store.GetFloat(keys::LotRatePlaceSeconds, 0) + placeSeconds));
-    store.SetInt(keys::LotRatePlaces, openPlaces);
+    const double keep = std::exp(-gameSeconds / kMemorySeconds);
+    // What was paid since the last note was paid during these seconds, not before them.
+    const double earned = store.GetFloat(keys::LotRateEarned, 0) * keep + store.GetFloat(keys::LotRateFresh, 0);
+    store.SetFloat(keys::LotRateEarned, static_cast<float>(earned));
+    store.SetFloat(keys::LotRateFresh, 0);
+    store.SetFloat(keys::LotRateSeconds, static_cast<float>(store.GetFloat(keys::LotRateSeconds, 0) * keep + gameSeconds));
   });
 }
 
 float PerSecond(const Preferences& store, int area) {
   if (!store.HasKey(keys::LotRateArea) || store.GetInt(keys::LotRateArea, -1) != area) return 0;
-  const float placeSeconds = store.GetFloat(keys::LotRatePlaceSeconds, 0);
+  const float seconds = store.GetFloat(keys::LotRateSeconds, 0);
   const float earned = store.GetFloat(keys::LotRateEarned, 0);
-  if (!(placeSeconds > 0) || !(earned > 0)) return 0;
-  return earned / placeSeconds * static_cast<float>(store.GetInt(keys::LotRatePlaces, 0));
+  if (!(seconds > 0) || !(earned > 0)) return 0;
+  return earned / seconds;
 }
 
 }  // namespace lot_rate
@@ -82,7 +84,8 @@ AwayCredit SettleAwayTime(Preferences& store, ClockTicks now, int area) {
       if (away > kLeastAwaySeconds) {
         const double cap = std::max(0, RemoteVariables::away_earnings_max_minutes) * 60.0;
         const double share = std::max(0, RemoteVariables::away_earnings_percent) / 100.0;
-        const double paid = lot_rate::PerSecond(store, area) * share * std::min(away, cap);
+        // Whole money, so that what lands is what the card said.
+        const double paid = std::floor(lot_rate::PerSecond(store, area) * share * std::min(away, cap));
         if (paid > 0) {
           const AwayCredit before = PendingAwayCredit(store);
           store.SetFloat(keys::AwayCredit, static_cast<float>(before.money + paid));
@@ -110,12 +113,10 @@ void AwayEarnings::OnFrame() {
 void AwayEarnings::OnDestroyed() { WriteThrough(); }
 
 void AwayEarnings::WriteThrough() {
-  int open = 0;
-  for (const ParkingPlace* place : scene().FindAll<ParkingPlace>()) open += place->gameObject().activeInHierarchy() ? 1 : 0;
   Preferences& store = host().preferences();
   store.WriteAtomically([&] {
     StampPlayTime(store, host().clock().NowTicks());
-    if (game_ > 0) lot_rate::NotePlay(store, area_, open, game_);
+    if (game_ > 0) lot_rate::NotePlay(store, area_, game_);
   });
   real_ = 0;
   game_ = 0;

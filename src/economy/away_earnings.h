@@ -4,8 +4,9 @@
 // up to a cap. The credit waits in the store, in the same batch that moves the stamp on, until
 // the player collects it, so a kill at any moment pays an absence once and never loses it.
 //
-// The lot's rate is measured, not guessed: the money the present area's cars paid over the
-// seconds of play times the places that were open meanwhile, applied to the places open now.
+// The lot's rate is measured, not guessed: the money the present area's cars paid per second
+// of play, over the last few minutes more than over the older ones, so that what was bought
+// lately (places, bays) and the fees of the cars it brought count as they earn now.
 
 #include "platform/clock.h"
 #include "platform/object.h"
@@ -31,7 +32,10 @@ namespace lot_rate {
 
 // Each starts the measurement afresh when `area` is not the area it was measuring.
 void NotePayment(Preferences& store, int area, float amount);
-void NotePlay(Preferences& store, int area, int openPlaces, double gameSeconds);
+void NotePlay(Preferences& store, int area, double gameSeconds);
+
+// Play older than this counts for little more than a third of the rate.
+inline constexpr double kMemorySeconds = 300;
 
 // Money per second of the lot as it stands; 0 while `area` has not been measured.
 float PerSecond(const Preferences& store, int area);

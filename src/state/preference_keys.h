@@ -35,12 +35,13 @@ inline constexpr std::string_view PurchaseTutorialCompleted = "PurchaseTutorialC
 inline constexpr std::string_view LastPlayedTime = "LastPlayedTime";
 inline constexpr std::string_view AwayCredit = "AwayCredit";
 inline constexpr std::string_view AwayCreditSeconds = "AwayCreditSeconds";
-// The present area's own earning rate, measured while it is played: which area, the money
-// its cars paid, and the seconds of play times the places open meanwhile.
+// The present area's own earning rate, measured while it is played: which area, the money its
+// cars paid and the seconds of play, both fading with age, and what was paid since play was
+// last noted.
 inline constexpr std::string_view LotRateArea = "LotRateArea";
 inline constexpr std::string_view LotRateEarned = "LotRateEarned";
-inline constexpr std::string_view LotRatePlaceSeconds = "LotRatePlaceSeconds";
-inline constexpr std::string_view LotRatePlaces = "LotRatePlaces";
+inline constexpr std::string_view LotRateSeconds = "LotRateSeconds";
+inline constexpr std::string_view LotRateFresh = "LotRateFresh";
 
 // Purchase flags. Neither carries the area, so ids must differ across all areas.
 // Slot 3: "3purchased".

@@ -25,11 +25,11 @@ const ClockTicks kClosed = TicksFromDate(2026, 3, 1, 20);
 
 ClockTicks After(double seconds) { return kClosed + static_cast<ClockTicks>(seconds * kTicksPerSecond); }
 
-// Area 2 measured at 1 money per place-second with 4 places open: 4 a second at full play,
-// so 1 a second away at the default quarter. Closed at kClosed.
+// Area 2 measured at 4 money a second of full play, so 1 a second away at the default
+// quarter. Closed at kClosed.
 void PlayedLot(Preferences& store) {
-  lot_rate::NotePlay(store, 2, 4, 150);
   lot_rate::NotePayment(store, 2, 600);
+  lot_rate::NotePlay(store, 2, 150);
   StampPlayTime(store, kClosed);
 }
 
@@ -74,28 +74,43 @@ TEST_F(AwayEarningsTest, AStampFromTheFutureOrNoStampAtAllPaysNothing) {
   EXPECT_FLOAT_EQ(SettleAwayTime(*store, After(3600 + 100), 2).money, 100);
 
   auto fresh = MakeMemoryPreferences();
-  lot_rate::NotePlay(*fresh, 0, 4, 150);
   lot_rate::NotePayment(*fresh, 0, 600);
+  lot_rate::NotePlay(*fresh, 0, 150);
   EXPECT_FALSE(SettleAwayTime(*fresh, After(0), 0).any()) << "a first start is not an absence since year 1";
   EXPECT_EQ(ReadStoredTicks(*fresh, keys::LastPlayedTime), After(0));
 }
 
-TEST_F(AwayEarningsTest, TheRateIsTheMeasuredOneOfThePresentAreaAtThePlacesOpenNow) {
+TEST_F(AwayEarningsTest, TheRateIsTheMeasuredOneOfThePresentAreaWithRecentPlayCountingMore) {
   auto store = MakeMemoryPreferences();
   PlayedLot(*store);
   EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 2), 4);
   EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 3), 0) << "area 3 has not been measured";
 
-  // Two more places bought: the same earning per place, more places.
-  lot_rate::NotePlay(*store, 2, 6, 50);
-  lot_rate::NotePayment(*store, 2, 300);
-  EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 2), 900.0f / 900.0f * 6);
+  // More places bought after a long while: the lot now earns 8 a second. Five minutes of it
+  // weigh more than the 25 minutes before, where the plain mean (4.67) would not move much.
+  auto grown = MakeMemoryPreferences();
+  for (int i = 0; i < 300; ++i) {
+    lot_rate::NotePayment(*grown, 2, 20);
+    lot_rate::NotePlay(*grown, 2, 5);
+  }
+  for (int i = 0; i < 60; ++i) {
+    lot_rate::NotePayment(*grown, 2, 40);
+    lot_rate::NotePlay(*grown, 2, 5);
+  }
+  EXPECT_GT(lot_rate::PerSecond(*grown, 2), 6);
+  EXPECT_LT(lot_rate::PerSecond(*grown, 2), 8);
+
+  // A payment waits for its play time: noted before it, it would count as older.
+  auto sudden = MakeMemoryPreferences();
+  lot_rate::NotePayment(*sudden, 0, 500);
+  lot_rate::NotePlay(*sudden, 0, 1000);
+  EXPECT_FLOAT_EQ(lot_rate::PerSecond(*sudden, 0), 0.5f) << "paid within these 1,000 s";
 
   // The next area starts its measurement from nothing.
   lot_rate::NotePayment(*store, 3, 40);
   EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 3), 0) << "paid, but no play time measured yet";
-  lot_rate::NotePlay(*store, 3, 2, 10);
-  EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 3), 40.0f / 20.0f * 2);
+  lot_rate::NotePlay(*store, 3, 10);
+  EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 3), 4);
   EXPECT_FLOAT_EQ(lot_rate::PerSecond(*store, 2), 0);
 
   StampPlayTime(*store, kClosed);

@@ -49,8 +49,8 @@ class AwayCardTest : public ::testing::Test {
     f.host->Provide<AnalyticsService>(analytics);
     Preferences& store = f.host->preferences();
     // Area 1 played before at 4 money a second; closed an hour ago: 3,600 to collect.
-    lot_rate::NotePlay(store, 0, 4, 150);
     lot_rate::NotePayment(store, 0, 600);
+    lot_rate::NotePlay(store, 0, 150);
     StampPlayTime(store, f.clock->NowTicks() - 3600 * kTicksPerSecond);
     store.SetFloat(keys::Money, 100);
   }
@@ -151,7 +151,7 @@ TEST_F(AwayCardTest, PlayKeepsTheStampAndTheLotsRateWrittenThrough) {
   const double behind = TicksToSeconds(f.clock->NowTicks() - ReadStoredTicks(f.host->preferences(), keys::LastPlayedTime));
   EXPECT_LE(behind, AwayEarnings::kStampSeconds);
   EXPECT_EQ(f.host->preferences().GetInt(keys::LotRateArea, -1), 0);
-  EXPECT_GT(f.host->preferences().GetInt(keys::LotRatePlaces, 0), 0) << "the free places of area 1 are open";
+  EXPECT_GT(f.host->preferences().GetFloat(keys::LotRateSeconds, 0), 10) << "play time is measured";
 }
 
 }  // namespace
