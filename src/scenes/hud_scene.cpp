@@ -69,6 +69,7 @@ HudParts BuildHud(Scene& scene) {
   Picture(next, kLevelBadge, "circle");
   controller.txtNextLevel = &Text(next, "2", 46);
 
+  BuildGoalBar(root);
   IncomeBoostButton& boost = BuildIncomeBoostButton(root);
   BuildSettings(root);
 

@@ -12,6 +12,7 @@
 namespace parklot {
 class AwayCard;
 class AwayEarnings;
+class GoalBar;
 class IncomeBoostButton;
 class IncomeBoostPanel;
 class SettingsBar;
@@ -41,6 +42,9 @@ Label& Text(GameObject& object, std::string text, float size, TextAlign align = 
 IncomeBoostButton& BuildIncomeBoostButton(GameObject& hud);
 IncomeBoostPanel& BuildIncomeBoostPanel(GameObject& hud, IncomeBoostButton& button);
 SettingsBar& BuildSettings(GameObject& hud);
+
+// The next goal's bar and its marker over the lot (hud_goal.cpp).
+GoalBar& BuildGoalBar(GameObject& hud);
 
 // The card for a player coming back and what keeps the away time written (hud_away.cpp).
 AwayCard& BuildAwayCard(GameObject& hud);
