@@ -1,5 +1,8 @@
 #include "scenes/hud_scene.h"
 
+#include "presentation/follow_mouse.h"
+#include "presentation/screen_pixels.h"
+#include "presentation/touch_ring.h"
 #include "presentation/ui_controller.h"
 #include "scenes/scene_art.h"
 
@@ -88,6 +91,15 @@ HudParts BuildHud(Scene& scene) {
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
   BuildAwayEarnings(root, BuildAwayCard(root));
+
+  // A soft ring under a held pointer that dips as it presses, as a phone screen answers a
+  // touch. Its parent measures in screen pixels, so the ring keeps its size in any window.
+  GameObject& pointerSpace = Element(root, "Pointer space", {0, 0}, {0, 0});
+  pointerSpace.AddComponent<ScreenPixels>();
+  GameObject& pointer = Element(pointerSpace, "Pointer", {0, 0}, {44, 44});
+  pointer.AddComponent<FollowMouse>();
+  auto& touch = pointer.AddComponent<TouchRing>();
+  touch.ring = &Picture(pointer, {1, 1, 1, 0}, "circle");
 
   // Last, so that it covers everything while the game moves to another area. It starts
   // clear in every scene; the HUD fades it from covered when it follows an area change.

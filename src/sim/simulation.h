@@ -20,6 +20,7 @@
 //   00:04:10 away 3600 s earnings 812
 //   away 2 times 7200 s earnings 1650 collected 2
 
+#include "platform/data_folder.h"
 #include "platform/preferences.h"
 #include "sim/bot_player.h"
 
@@ -37,7 +38,8 @@ struct SimulationOptions {
 
   double seconds = 600;  // of game time
   std::uint64_t seed = 1;
-  std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+  // Empty: the shipped areas, found next to the program.
+  std::filesystem::path areasDir = ShippedAreasFolder();
   // The save, the tuning file and the event log; none: a store in memory, no files at all.
   std::optional<std::filesystem::path> dataDir;
   // A store to start from instead (for tests that begin somewhere into the game).

@@ -1,8 +1,11 @@
 #include "platform/fixture.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "presentation/follow_mouse.h"
 #include "presentation/look_at_camera.h"
 #include "presentation/randomize_material.h"
+#include "presentation/screen_pixels.h"
+#include "presentation/touch_ring.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -163,6 +166,51 @@ TEST_F(FollowMouseTest, ShrinksWhileHeldAndGrowsBackOnRelease) {
   EXPECT_EQ(f.host->tweens().ActiveCount(), 1) << "the release kills the shrink";
   f.Run(0.2);
   EXPECT_EQ(pointer.localScale(), glm::vec3(1));
+}
+
+// In the HUD, the ring rides a parent that measures in screen pixels, so it sits under the
+// pointer whatever the window's shape, letterboxed or not.
+TEST(PointerRingTest, SitsUnderThePointerInAnyWindow) {
+  HostFixture f;
+  GameObject& layer = f.scene().CreateObject("HUD");
+  layer.AddComponent<HudLayer>();
+  GameObject& space = f.scene().CreateObject("Pointer space", &layer);
+  space.AddComponent<ScreenPixels>();
+  GameObject& ring = f.scene().CreateObject("Pointer", &space);
+  ring.AddComponent<FollowMouse>();
+  const HudLayer& hud = *layer.GetComponent<HudLayer>();
+  struct Window {
+    int width, height;
+    glm::vec2 pointer;
+  };
+  for (const Window& w : {Window{540, 960, {100, 800}}, Window{1920, 1080, {1500, 200}}, Window{540, 1200, {30, 1190}},
+                          Window{1000, 700, {999, 1}}}) {
+    f.host->viewport() = {w.width, w.height};
+    FrameInput in;
+    in.pointer = w.pointer;
+    f.Frame(1.0f / 60, in);
+    const UiBox box = ElementBox(ring, layer);
+    const glm::vec2 shown = PlaceHud(hud, f.host->viewport()).ToScreen((box.min + box.max) * 0.5f);
+    EXPECT_NEAR(shown.x, w.pointer.x, 1.0f) << w.width << " x " << w.height;
+    EXPECT_NEAR(shown.y, w.pointer.y, 1.0f) << w.width << " x " << w.height;
+  }
+}
+
+TEST(PointerRingTest, ShowsOnlyWhileThePointerIsHeld) {
+  HostFixture f;
+  GameObject& ring = f.scene().CreateObject("Pointer");
+  auto& touch = ring.AddComponent<TouchRing>();
+  touch.ring = &ring.AddComponent<Image>();
+  FrameInput in;
+  f.Frame(1.0f / 60, in);
+  EXPECT_EQ(touch.ring->colour.a, 0) << "a resting mouse draws nothing";
+  in.pointerHeld = in.pointerPressed = true;
+  f.Frame(1.0f / 60, in);
+  EXPECT_FLOAT_EQ(touch.ring->colour.a, touch.shownAlpha);
+  in.pointerHeld = in.pointerPressed = false;
+  in.pointerReleased = true;
+  f.Frame(1.0f / 60, in);
+  EXPECT_EQ(touch.ring->colour.a, 0);
 }
 
 }  // namespace
