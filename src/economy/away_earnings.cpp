@@ -3,6 +3,7 @@
 #include "platform/host.h"
 #include "presentation/away_card.h"
 #include "state/game_manager.h"
+#include "state/play_stats.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
 #include "state/stored_values.h"
@@ -117,6 +118,7 @@ void AwayEarnings::WriteThrough() {
   store.WriteAtomically([&] {
     StampPlayTime(store, host().clock().NowTicks());
     if (game_ > 0) lot_rate::NotePlay(store, area_, game_);
+    play_stats::NotePlayTime(store, real_);
   });
   real_ = 0;
   game_ = 0;

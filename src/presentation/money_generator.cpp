@@ -7,6 +7,7 @@
 #include "presentation/ui_controller.h"
 #include "state/game_manager.h"
 #include "state/money_in_transit.h"
+#include "state/play_stats.h"
 
 namespace parklot {
 namespace {
@@ -31,6 +32,7 @@ void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount) {
   waiting_ += amount;
   // What the lot earns while the game is closed is measured on what its cars pay.
   lot_rate::NotePayment(host().preferences(), GameManager::Area(), amount);
+  play_stats::NoteEarned(host().preferences(), GameManager::Area(), amount);
   // Many pick-ups share the name: each runs as its own sequence.
   StartSequence("HandOver", HandOver(money, amount));
 }

@@ -8,11 +8,6 @@
 namespace parklot::area::hud {
 namespace {
 
-constexpr glm::vec4 kBody{0.118f, 0.133f, 0.188f, 0.96f};
-constexpr glm::vec4 kMoneyYellow{1.0f, 0.784f, 0.239f, 1};
-constexpr glm::vec4 kPositive{0.239f, 0.839f, 0.420f, 1};
-constexpr glm::vec4 kQuiet{0.72f, 0.75f, 0.82f, 1};
-
 Button& CardButton(GameObject& body, const char* name, float x, glm::vec4 colour, const char* caption) {
   GameObject& object = Element(body, name, {x, -310}, {360, 130});
   Picture(object, colour, "round");
@@ -34,7 +29,7 @@ AwayCard& BuildAwayCard(GameObject& hud) {
   backdrop.AddComponent<Button>();
 
   GameObject& body = Element(root, "Panel", {0, 60}, {880, 900});
-  Picture(body, kBody, "round");
+  Picture(body, kCardBody, "round");
   GameObject& title = Element(body, "Title", {0, 350}, {820, 100});
   Text(title, "WELCOME BACK!", 68).colour = kMoneyYellow;
   GameObject& away = Element(body, "Away", {0, 240}, {820, 70});

@@ -8,7 +8,6 @@ namespace parklot::area::hud {
 namespace {
 
 constexpr glm::vec4 kPanel{0.118f, 0.133f, 0.188f, 0.85f};
-constexpr glm::vec4 kMoneyYellow{1.0f, 0.784f, 0.239f, 1};
 constexpr glm::vec4 kBarBack{0.16f, 0.17f, 0.20f, 0.95f};
 constexpr glm::vec4 kShadow{0.05f, 0.05f, 0.07f, 0.9f};
 

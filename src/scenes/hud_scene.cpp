@@ -90,6 +90,7 @@ HudParts BuildHud(Scene& scene) {
   caption.SetActive(false);
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
+  BuildStats(root);
   BuildAwayEarnings(root, BuildAwayCard(root));
 
   // A soft ring under a held pointer that dips as it presses, as a phone screen answers a
