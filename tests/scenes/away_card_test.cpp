@@ -35,7 +35,7 @@ TEST(AwayTimeText, TwoUnitsAtMostTheLargestFirst) {
 class AwayCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_DATA_DIR) / "areas");
+    const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
     ASSERT_TRUE(loaded.problems.empty()) << Describe(loaded.problems.front());
     RegisterScenes(*f.host, loaded.areas);
     LocalAdLayer::Timing timing;
