@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
                  "Share of place taps the bot aims at a place the car does not accept; 1: only such taps")
       ->check(CLI::Range(0.0f, 1.0f))
       ->capture_default_str();
+  double awaySeconds = 0;
+  cli.add_option("--away", awaySeconds,
+                 "Close the game at the end of every area (when its gate comes into view) and open it again this many seconds of wall-clock time later; "
+                 "the transcript then shows what each absence earned")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--away-every", options.awayEveryMinutes,
+                 "With --away: close the game every this many minutes of game time instead of at area boundaries")
+      ->check(CLI::PositiveNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -58,6 +66,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!dataDir.empty()) options.dataDir = dataDir;
+  if (cli.count("--away")) options.awaySeconds = awaySeconds;
+  if (cli.count("--away-every") && !options.awaySeconds) {
+    std::cerr << "parklot_sim: --away-every needs --away SECONDS\n";
+    return 1;
+  }
 
   try {
     const SimulationResult result = RunSimulation(options);

@@ -10,6 +10,7 @@
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
+#include "state/play_stats.h"
 #include "state/game_manager.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
@@ -48,6 +49,7 @@ struct KeptProgress {
   int unlockedSlotCount;
   std::optional<std::string> lastInterstitial;
   std::optional<std::string> incomeBoostStart;
+  play_stats::Saved stats;
 
   static KeptProgress Note(const Preferences& store) {
     return {CurrentMoney(store),
@@ -57,7 +59,8 @@ struct KeptProgress {
             AudioManager::VibrationToggle(),
             GameManager::UnlockedSlotCount(),
             StoredTimeText(store, keys::LastInterstitialSeconds),
-            StoredTimeText(store, keys::IncomeBoostStartTime)};
+            StoredTimeText(store, keys::IncomeBoostStartTime),
+            play_stats::Save(store)};
   }
 };
 
@@ -90,6 +93,7 @@ void WriteBack(Preferences& store, const KeptProgress& kept) {
   // A time stamp never stored stays absent, so its readers keep their default.
   if (kept.lastInterstitial) store.SetString(keys::LastInterstitialSeconds, *kept.lastInterstitial);
   if (kept.incomeBoostStart) store.SetString(keys::IncomeBoostStartTime, *kept.incomeBoostStart);
+  play_stats::Restore(store, kept.stats);
 }
 
 // Area a is the scene with build index a + 1; index 0 is not an area.

@@ -20,6 +20,7 @@
 #include "presentation/tutorial.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
+#include "state/play_stats.h"
 #include "state/game_manager.h"
 #include "state/remote_variables.h"
 
@@ -223,6 +224,7 @@ void CarController::Park() {
   if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::RigidImpact);
   if (collider_) collider_->SetEnabled(false);
   state = State::parked;
+  play_stats::NoteParked(host().preferences(), GameManager::Area());
   RotateWheels(false, 0);
   const float duration = host().random().Range(kParkedSecondsMin, kParkedSecondsMax);
   if (carCanvas) carCanvas->ShowParkedProgress(duration, [this] { Exit(); });
@@ -278,6 +280,7 @@ void CarController::Pay() {
 
 void CarController::Leave() {
   state = State::completed;
+  play_stats::NoteLost(host().preferences(), GameManager::Area());
   if (carCanvas) carCanvas->ResetUI();
   // A car that gives up is nobody's selection any more, also when it comes back from the pool.
   if (highlight) highlight->SetActive(false);

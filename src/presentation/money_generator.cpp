@@ -1,10 +1,13 @@
 #include "presentation/money_generator.h"
 
+#include "economy/away_earnings.h"
+#include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
 #include "presentation/ui_controller.h"
 #include "state/game_manager.h"
 #include "state/money_in_transit.h"
+#include "state/play_stats.h"
 
 namespace parklot {
 namespace {
@@ -28,6 +31,9 @@ void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount, bool
   money.SetPosition(position);
   waiting_ += amount;
   if (UIController::instance) UIController::instance->ShowPayment(position, amount, vip);
+  // What the lot earns while the game is closed is measured on what its cars pay.
+  lot_rate::NotePayment(host().preferences(), GameManager::Area(), amount);
+  play_stats::NoteEarned(host().preferences(), GameManager::Area(), amount);
   // Many pick-ups share the name: each runs as its own sequence.
   StartSequence("HandOver", HandOver(money, amount, vip));
 }

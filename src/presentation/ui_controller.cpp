@@ -220,8 +220,11 @@ void UIController::Land(GameObject& money, GameObject& image, float amount, bool
   } else {
     log::Error("payment of {} cannot be credited: the scene has no progress store", amount);
   }
+  FadeAway(image, &money);
+}
+
+void UIController::FadeAway(GameObject& image, GameObject* money) {
   Image* picture = image.GetComponent<Image>();
-  GameObject* pick_up = &money;
   GameObject* flying = &image;
   // The coin's opacity group fades it with what is drawn on it (its "$").
   OpacityGroup* whole = image.GetComponent<OpacityGroup>();
@@ -236,9 +239,9 @@ void UIController::Land(GameObject& money, GameObject& image, float amount, bool
                   picture->colour.a = alpha * share;
                 }
               })
-      .OnComplete([this, pick_up, flying] {
+      .OnComplete([this, money, flying] {
         if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::SoftImpact);
-        scene().Destroy(*pick_up);
+        if (money) scene().Destroy(*money);
         scene().Destroy(*flying);
       });
 }
@@ -278,6 +281,19 @@ void CopyLook(const GameObject& from, GameObject& to) {
 }
 
 }  // namespace
+
+void UIController::FlyMoney(glm::vec2 from, std::function<void()> credit) {
+  GameObject& image = MakeFlyingImage();
+  image.SetLocalPosition(glm::vec3(from, 0));
+  TweenEngine& tweens = host().tweens();
+  tweens.Scale(image, glm::vec3(kFlightScale), kFlightSeconds).SetEase(Ease::Linear);
+  const glm::vec3 goal = target ? target->position() : image.position();
+  GameObject* flying = &image;
+  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, flying, credit = std::move(credit)] {
+    if (credit) credit();
+    FadeAway(*flying, nullptr);
+  });
+}
 
 GameObject& UIController::MakeFlyingImage() {
   // A fresh object in the icon's world placement, then hung below the HUD layer keeping it.

@@ -71,6 +71,11 @@ class UIController : public Component {
   // A burst of particles in the area's accent colour where something was bought.
   void CelebratePurchase(const glm::vec3& position);
 
+  // Flies a money image from a point of the HUD layer to the counter and runs `credit` on
+  // arrival instead of adding to the money: for a credit stored elsewhere until it lands,
+  // which an ending scene must leave where it is rather than pay out.
+  void FlyMoney(glm::vec2 from, std::function<void()> credit);
+
   void ShowIncomeBoostPanel();
 
   // Ends the area as the next-area gate does, without charging its price; for a HUD control.
@@ -94,6 +99,7 @@ class UIController : public Component {
   void FadeTransition(float from, float to, float duration, std::function<void()> callBack);
   GameObject& MakeFlyingImage();
   void Land(GameObject& money, GameObject& image, float amount, bool vip);
+  void FadeAway(GameObject& image, GameObject* money);
 
   bool reported_no_camera_ = false;
   // Payments whose image is still flying to the counter.

@@ -73,6 +73,7 @@ HudParts BuildHud(Scene& scene) {
   Picture(next, kLevelBadge, "circle");
   controller.txtNextLevel = &Text(next, "2", 46);
 
+  BuildGoalBar(root);
   IncomeBoostButton& boost = BuildIncomeBoostButton(root);
   BuildSettings(root);
 
@@ -104,6 +105,8 @@ HudParts BuildHud(Scene& scene) {
   controller.levelUpBanner = &banner;
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
+  BuildStats(root);
+  BuildAwayEarnings(root, BuildAwayCard(root));
 
   // A soft ring under a held pointer that dips as it presses, as a phone screen answers a
   // touch. Its parent measures in screen pixels, so the ring keeps its size in any window.

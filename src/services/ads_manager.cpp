@@ -6,6 +6,7 @@
 #include "platform/run_statics.h"
 #include "platform/services/audio.h"
 #include "presentation/audio_manager.h"
+#include "state/play_stats.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
 #include "state/stored_values.h"
@@ -111,6 +112,7 @@ void AdsManager::RewardedAdResultCallback(RewardedResult result) {
   switch (result) {
     case RewardedResult::Finished:
       RestartPacing();
+      play_stats::NoteAdvert(host().preferences());
       if (callback) callback(true);
       break;
     case RewardedResult::Skipped:
@@ -126,7 +128,10 @@ void AdsManager::RestartPacing() {
   WriteStoredTicks(host().preferences(), keys::LastInterstitialSeconds, host().clock().NowTicks());
 }
 
-void AdsManager::OnInterstitialDismissed() { RestartPacing(); }
+void AdsManager::OnInterstitialDismissed() {
+  RestartPacing();
+  play_stats::NoteAdvert(host().preferences());
+}
 
 // The pacing clock keeps its value, so the next trigger may try again.
 void AdsManager::OnInterstitialFailed(const AdError&) {}

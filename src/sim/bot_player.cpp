@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/services/local_ad_layer.h"
 #include "platform/ui.h"
+#include "presentation/away_card.h"
 #include "presentation/ui_controller.h"
 #include "sim/screen_aim.h"
 #include "state/game_manager.h"
@@ -82,7 +83,7 @@ FrameInput BotPlayer::Act(Host& host) {
   const LocalAdLayer* cards = AdvertCards(host);
   const bool blocked = (cards && cards->shown()) || ScreenCovered();
   if (!acted && !blocked) {
-    acted = ClosePopUp(host, input) || SendSelectedCar(host, input) || Buy(host, input) || SelectCar(host, input);
+    acted = ClosePopUp(host, input) || CollectAway(host, input) || SendSelectedCar(host, input) || Buy(host, input) || SelectCar(host, input);
   }
   nextLook_ = now + (acted ? random_.Range(settings_.reactionMin, settings_.reactionMax) : settings_.glanceSeconds);
   return input;
@@ -109,6 +110,25 @@ bool BotPlayer::ClosePopUp(Host& host, FrameInput& input) {
   pending.popUp = &panel->gameObject();
   TapAt(host, input, *screen, pending);
   return true;
+}
+
+bool BotPlayer::CollectAway(Host& host, FrameInput& input) {
+  AwayCard* card = host.scene().FindFirst<AwayCard>();
+  if (!card) return false;
+  // The backdrop keeps every tap from the lot until the card is gone.
+  if (!card->btnCollect || !card->btnCollect->CanBeClicked()) return true;
+  const auto screen = AimAtButton(host, *card->btnCollect);
+  if (!screen) return true;
+  Pending pending;
+  pending.aim = Aim::AwayCard;
+  pending.popUp = &card->gameObject();
+  TapAt(host, input, *screen, pending);
+  return true;
+}
+
+void BotPlayer::Reopened() {
+  pending_.reset();
+  nextLook_ = 0;
 }
 
 bool BotPlayer::SendSelectedCar(Host& host, FrameInput& input) {
@@ -244,6 +264,10 @@ void BotPlayer::Observe(Host& host) {
     case Aim::PopUp:
       hit = !pending.popUp->activeSelf();
       if (hit) ++counts_.popUpsClosed;
+      break;
+    case Aim::AwayCard:
+      hit = !pending.popUp->activeSelf();
+      if (hit) ++counts_.awayCollected;
       break;
   }
   if (hit && (pending.aim == Aim::Slot || pending.aim == Aim::Bay || pending.aim == Aim::Gate)) ++counts_.purchases;

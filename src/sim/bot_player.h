@@ -6,7 +6,8 @@
 //
 // One action per reaction time, the first that applies:
 //   1. an advert covers the screen: close it once its close button shows;
-//   2. the income boost pop-up is open: tap LATER once it has grown in;
+//   2. the income boost pop-up is open: tap LATER once it has grown in; the card of earnings
+//      while away is open: tap COLLECT;
 //   3. a car is selected: tap a free place that suits what the car asks for, or, at the
 //      mistake rate, a free place that does not;
 //   4. buy the cheapest slot, bay or gate that the money covers;
@@ -50,6 +51,7 @@ struct BotCounts {
   int missedTaps = 0;         // taps that did not do what they were aimed to do
   int advertsClosed = 0;
   int popUpsClosed = 0;
+  int awayCollected = 0;  // cards of earnings while away collected
 };
 
 // What the bot reads off a car's overlay and a place's markings: whether the place meets the
@@ -68,8 +70,11 @@ class BotPlayer {
 
   const BotCounts& counts() const { return counts_; }
 
+  // The game was closed and opened again on a new host: nothing seen before is there.
+  void Reopened();
+
  private:
-  enum class Aim { Car, Place, Slot, Bay, Gate, PopUp };
+  enum class Aim { Car, Place, Slot, Bay, Gate, PopUp, AwayCard };
   struct Pending {
     Aim aim = Aim::Car;
     int scene = -1;
@@ -85,6 +90,7 @@ class BotPlayer {
   // also while it waits for LATER, since nothing behind it can be touched.
   bool CloseAdvert(Host& host);
   bool ClosePopUp(Host& host, FrameInput& input);
+  bool CollectAway(Host& host, FrameInput& input);
   bool SendSelectedCar(Host& host, FrameInput& input);
   bool Buy(Host& host, FrameInput& input);
   bool SelectCar(Host& host, FrameInput& input);

@@ -1,5 +1,7 @@
 #include "sim/simulation.h"
 
+#include "economy/away_earnings.h"
+#include "economy/unlockable_next_area.h"
 #include "economy/unlockable_slot.h"
 #include "parking/car_controller.h"
 #include "parking/car_pool.h"
@@ -57,6 +59,11 @@ class ParkedTally {
     }
   }
   int count() const { return count_; }
+  // A reopened game has a pool of its own.
+  void Reopened() {
+    scene_ = -1;
+    parked_.clear();
+  }
 
  private:
   void Follow(const std::vector<CarController*>& pool) {
@@ -145,7 +152,7 @@ int CountErrors(const std::vector<LogLine>& lines) {
 // and pacing and boost never see a stamp from the future.
 ClockTicks StartOfPlay(const Preferences& store) {
   return std::max({TicksFromDate(2026, 1, 1, 12), ReadStoredTicks(store, keys::LastInterstitialSeconds),
-                   ReadStoredTicks(store, keys::IncomeBoostStartTime)});
+                   ReadStoredTicks(store, keys::IncomeBoostStartTime), ReadStoredTicks(store, keys::LastPlayedTime)});
 }
 
 std::shared_ptr<Preferences> OpenStore(const SimulationOptions& options, std::vector<std::string>& errors) {
@@ -160,30 +167,50 @@ std::shared_ptr<Preferences> OpenStore(const SimulationOptions& options, std::ve
   return OpenPreferencesFile(*options.dataDir / "progress.sqlite");
 }
 
+// One opening of the game: a host of its own on the shared store and clock.
+struct Opened {
+  std::unique_ptr<Host> host;
+  HeadlessServices services;
+};
+
+Opened OpenGame(const SimulationOptions& options, const std::map<int, area::AreaData>& areas,
+                std::shared_ptr<Preferences> store, std::shared_ptr<ManualWallClock> clock) {
+  Host::Config config;
+  config.seed = options.seed;
+  config.clock = std::move(clock);
+  config.preferences = std::move(store);
+  if (options.dataDir) config.saveFolder = *options.dataDir;
+  Opened game;
+  game.host = std::make_unique<Host>(config);
+  game.services = ProvideHeadlessServices(*game.host);
+  if (!game.services.settingsError.empty()) log::Error("{}", game.services.settingsError);
+  InstallTapResolver(*game.host);
+  area::RegisterScenes(*game.host, areas);
+  game.host->LoadSceneNow(area::kBootScene);
+  return game;
+}
+
 void Play(const SimulationOptions& options, const std::map<int, area::AreaData>& areas,
           std::shared_ptr<Preferences> store, SimulationResult& result) {
   auto clock = std::make_shared<ManualWallClock>(StartOfPlay(*store));
-  Host::Config config;
-  config.seed = options.seed;
-  config.clock = clock;
-  config.preferences = std::move(store);
-  if (options.dataDir) config.saveFolder = *options.dataDir;
-  Host host(config);
-  const HeadlessServices services = ProvideHeadlessServices(host);
-  if (!services.settingsError.empty()) log::Error("{}", services.settingsError);
-  InstallTapResolver(host);
-  area::RegisterScenes(host, areas);
-  host.LoadSceneNow(area::kBootScene);
+  Opened game = OpenGame(options, areas, store, clock);
 
   BotPlayer bot(options.seed, options.bot);
   ParkedTally parked;
   int minute = 1;
   double still = 0;
+  // Game time of the openings before this one: each host counts from 0.
+  double before = 0;
+  double nextClose = options.awayEveryMinutes > 0 ? options.awayEveryMinutes * 60 : options.seconds;
+  // The area visit (counted by areas completed) in which the game was last closed.
+  int closedInVisit = -1;
   // Money is read when it changes, not every frame.
-  float money = host.preferences().GetFloat(keys::Money, 0);
+  float money = store->GetFloat(keys::Money, 0);
   bool moneyChanged = false;
   GameManager::OnMoneyChanged.Join(&moneyChanged, [&moneyChanged] { moneyChanged = true; });
-  while (host.time().gameTime < options.seconds) {
+  auto played = [&] { return before + game.host->time().gameTime; };
+  while (played() < options.seconds) {
+    Host& host = *game.host;
     const FrameInput input = bot.Act(host);
     clock->AdvanceSeconds(SimulationOptions::kStep);
     host.Step(SimulationOptions::kStep, input);
@@ -196,7 +223,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
       money = now;
     }
 
-    while (host.time().gameTime >= 60.0 * minute && 60.0 * minute <= options.seconds) {
+    while (played() >= 60.0 * minute && 60.0 * minute <= options.seconds) {
       result.transcript +=
           MinuteLine(60.0 * minute, ReadProgress(host.preferences()), parked.count(), bot.counts().purchases);
       ++minute;
@@ -205,18 +232,48 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     if (still > options.stuckSeconds) {
       result.errors.push_back(fmt::format(
           "the game stood still for {} s of real time at {} of game time; nothing the bot can tap ends it",
-          options.stuckSeconds, Clock(host.time().gameTime)));
+          options.stuckSeconds, Clock(played())));
       break;
     }
     // Taken every frame, so the log's own limit never drops a line before it is counted.
     result.loggedErrors += CountErrors(log::TakeLines());
+
+    if (!options.awaySeconds) continue;
+    // The end of an area: its gate has come into view, the whole lot before it is built.
+    const bool areaEnds = options.awayEveryMinutes <= 0 && host.scene().FindFirst<UnlockableNextArea>() &&
+                          store->GetInt(keys::PlayedLevel, 0) != closedInVisit;
+    const bool due = options.awayEveryMinutes > 0 && played() >= nextClose;
+    if (!areaEnds && !due) continue;
+    closedInVisit = store->GetInt(keys::PlayedLevel, 0);
+    while (options.awayEveryMinutes > 0 && played() >= nextClose) nextClose += options.awayEveryMinutes * 60;
+    before = played();
+    game = {};  // closed: the scene ends and writes its last stamp
+    clock->AdvanceSeconds(*options.awaySeconds);
+    game = OpenGame(options, areas, store, clock);
+    bot.Reopened();
+    parked.Reopened();
+    // The boot scene's first frame loads the area, whose own first frame fills the card.
+    game.host->Step(0);
+    game.host->Step(0);
+    const AwayCredit credit = PendingAwayCredit(*store);
+    AwaySummary& away = result.summary.away;
+    ++away.times;
+    away.seconds += *options.awaySeconds;
+    away.earnings += credit.money;
+    result.transcript += fmt::format("{} away {} s earnings {}\n", Clock(before), *options.awaySeconds, credit.money);
   }
 
   GameManager::OnMoneyChanged.LeaveAll(&moneyChanged);
 
+  Host& host = *game.host;
+  if (options.awaySeconds) {
+    const AwaySummary& away = result.summary.away;
+    result.transcript += fmt::format("away {} times {} s earnings {} collected {}\n", away.times, away.seconds,
+                                     away.earnings, bot.counts().awayCollected);
+  }
   const Progress end = ReadProgress(host.preferences());
   SimulationSummary& summary = result.summary;
-  summary.gameSeconds = host.time().gameTime;
+  summary.gameSeconds = played();
   summary.money = end.money;
   summary.experience = end.experience;
   summary.level = end.level;

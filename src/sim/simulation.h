@@ -11,6 +11,14 @@
 //       pop-ups 1 state 8c1f0e9a2b3d4c5e   (on one line)
 // Level and area are counted from 1, as the HUD shows them. The same options give the same
 // transcript, byte for byte.
+//
+// With a time away, the game is closed and opened again on the same store (a new host, the
+// wall clock moved on) at the end of every area (when its gate comes into view, the whole lot
+// before it built), or every few minutes of game time; each
+// reopening adds a line with the time away and the earnings its card offered, and the totals
+// come on a line of their own before the last one:
+//   00:04:10 away 3600 s earnings 812
+//   away 2 times 7200 s earnings 1650 collected 2
 
 #include "platform/data_folder.h"
 #include "platform/preferences.h"
@@ -39,6 +47,17 @@ struct SimulationOptions {
   BotSettings bot;
   // Real seconds the game may stand still in a row before the run is called stuck.
   double stuckSeconds = 120;
+  // Wall-clock seconds the game stays closed at each reopening; none: one sitting.
+  std::optional<double> awaySeconds;
+  // Minutes of game time between two closings; 0: close at the end of every area.
+  double awayEveryMinutes = 0;
+};
+
+// What the reopenings brought.
+struct AwaySummary {
+  int times = 0;
+  double seconds = 0;
+  float earnings = 0;  // offered on the cards, before any doubling
 };
 
 // The figures of the last line, and of the state at the end.
@@ -51,6 +70,7 @@ struct SimulationSummary {
   int area = 0;   // from 1
   int parked = 0;
   BotCounts bot;
+  AwaySummary away;
   std::uint64_t stateHash = 0;
 };
 

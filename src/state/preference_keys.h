@@ -30,6 +30,32 @@ inline constexpr std::string_view VibrationToggle = "VibrationToggle";
 inline constexpr std::string_view TutorialCompleted = "TutorialCompleted";
 inline constexpr std::string_view PurchaseTutorialCompleted = "PurchaseTutorialCompleted";
 
+// Earnings while away. The stamp is clock ticks as decimal text, written through while the
+// game runs; the credit and its away time wait here until the player collects them.
+inline constexpr std::string_view LastPlayedTime = "LastPlayedTime";
+inline constexpr std::string_view AwayCredit = "AwayCredit";
+inline constexpr std::string_view AwayCreditSeconds = "AwayCreditSeconds";
+// The present area's own earning rate, measured while it is played: which area, the money its
+// cars paid and the seconds of play, both fading with age, and what was paid since play was
+// last noted.
+inline constexpr std::string_view LotRateArea = "LotRateArea";
+inline constexpr std::string_view LotRateEarned = "LotRateEarned";
+inline constexpr std::string_view LotRateSeconds = "LotRateSeconds";
+inline constexpr std::string_view LotRateFresh = "LotRateFresh";
+
+// Play over all time, for the stats screen; carried over the start-over after the last area.
+inline constexpr std::string_view StatsAdverts = "StatsAdverts";
+inline constexpr std::string_view StatsPlaySeconds = "StatsPlaySeconds";
+// Money of each of the last sixty minutes of play, oldest first, comma-separated; and the
+// minute under way.
+inline constexpr std::string_view StatsMinutes = "StatsMinutes";
+inline constexpr std::string_view StatsMinuteSeconds = "StatsMinuteSeconds";
+inline constexpr std::string_view StatsMinuteMoney = "StatsMinuteMoney";
+// Per area, counted from 0: "StatsEarned0", "StatsParked0", "StatsLost0".
+std::string StatsEarned(int area);
+std::string StatsParked(int area);
+std::string StatsLost(int area);
+
 // Purchase flags. Neither carries the area, so ids must differ across all areas.
 // Slot 3: "3purchased".
 std::string SlotPurchased(int id);

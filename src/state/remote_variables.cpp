@@ -24,7 +24,7 @@ Tuned Int(std::string_view key, int* value) { return {key, value, nullptr, *valu
 Tuned Bool(std::string_view key, bool* value) { return {key, nullptr, value, 0, *value}; }
 
 // In fetch order.
-const std::array<Tuned, 14> kTuned = {
+const std::array<Tuned, 16> kTuned = {
     Int("interstitial_freq", &RemoteVariables::interstitial_freq),
     Bool("ads_enabled", &RemoteVariables::ads_enabled),
     Bool("inter_trigger_slot_unlock", &RemoteVariables::inter_trigger_slot_unlock),
@@ -39,6 +39,8 @@ const std::array<Tuned, 14> kTuned = {
     Int("vip_car_freq", &RemoteVariables::vip_car_freq),
     Int("income_booster_percent", &RemoteVariables::income_booster_percent),
     Int("income_booster_duration", &RemoteVariables::income_booster_duration),
+    Int("away_earnings_percent", &RemoteVariables::away_earnings_percent),
+    Int("away_earnings_max_minutes", &RemoteVariables::away_earnings_max_minutes),
 };
 
 void Fetch(RemoteConfigService* service) {

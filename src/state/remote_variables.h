@@ -26,6 +26,10 @@ class RemoteVariables : public Component {
   static inline int vip_car_freq = 3;
   static inline int income_booster_percent = 100;
   static inline int income_booster_duration = 30;
+  // Earnings while the game is closed: the share of the lot's own rate, in percent, and the
+  // longest absence paid, in minutes.
+  static inline int away_earnings_percent = 25;
+  static inline int away_earnings_max_minutes = 120;
 
   // Every key, in fetch order, with the type it is read as.
   static std::vector<RemoteConfigKey> Keys();

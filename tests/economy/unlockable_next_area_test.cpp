@@ -1,5 +1,6 @@
 #include "economy/unlock_scene.h"
 #include "presentation/tutorial.h"
+#include "state/play_stats.h"
 #include "state/preference_keys.h"
 #include "state/stored_values.h"
 
@@ -269,6 +270,27 @@ TEST_F(UnlockableNextAreaTest, AfterTheSixthAreaOnlyWhatThePlayerKeepsSurvives) 
   f.Run(1.1);
   EXPECT_EQ(loaded, std::vector<int>{1}) << "the first area's scene";
   EXPECT_EQ(Reports(Kind::LevelStarted), 1) << "FirstOpen holds off a second first-launch report";
+}
+
+TEST_F(UnlockableNextAreaTest, TheStatsSurviveTheStartOverAfterTheSixthArea) {
+  Preferences& store = f.host->preferences();
+  play_stats::NoteEarned(store, 5, 400);
+  play_stats::NoteParked(store, 5);
+  play_stats::NoteLost(store, 0);
+  play_stats::NoteAdvert(store);
+  play_stats::NotePlayTime(store, 75);
+  UnlockableNextArea& gate = AtGate(5, 11, 1000, 250);
+
+  f.Tap(gate.gameObject());
+
+  ASSERT_EQ(GameManager::Area(), 0) << "the areas started over";
+  const play_stats::Stats stats = play_stats::Read(store);
+  EXPECT_FLOAT_EQ(stats.areas[5].earned, 400);
+  EXPECT_EQ(stats.areas[5].parked, 1);
+  EXPECT_EQ(stats.areas[0].lost, 1);
+  EXPECT_EQ(stats.adverts, 1);
+  EXPECT_GE(stats.playSeconds, 75);
+  EXPECT_EQ(stats.perMinute, std::vector<float>{400});
 }
 
 TEST(UnlockableNextAreaWrapTest, TimeStampsAreCarriedOnlyWhenStored) {

@@ -191,5 +191,29 @@ TEST_F(Simulation, ADataFolderKeepsTheProgressForTheNextRun) {
   EXPECT_NE(first.transcript, second.transcript);
 }
 
+TEST_F(Simulation, ClosingAndReopeningPaysTheAbsencesOnTheCardsTheBotCollects) {
+  SimulationOptions options = Options(200, 11);
+  options.awaySeconds = 1800;
+  options.awayEveryMinutes = 1;
+  const SimulationResult result = RunSimulation(options);
+  ASSERT_TRUE(result.ok()) << result.errors.front();
+
+  const AwaySummary& away = result.summary.away;
+  EXPECT_EQ(away.times, 3) << "closed at 1, 2 and 3 minutes";
+  EXPECT_EQ(away.seconds, 3 * 1800);
+  EXPECT_GT(away.earnings, 0) << "a lot that earned pays while closed";
+  EXPECT_GT(result.summary.bot.awayCollected, 0);
+  EXPECT_NEAR(result.summary.gameSeconds, 200, 0.05) << "the game time of every opening counts";
+  const std::vector<std::string> lines = Lines(result.transcript);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("away 3 times 5400 s earnings ", 0), 0u) << lines[lines.size() - 2];
+  int awayLines = 0;
+  for (const std::string& line : lines) awayLines += line.find(" away 1800 s earnings ") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(awayLines, 3);
+
+  // The same options give the same game, reopenings and all.
+  EXPECT_EQ(RunSimulation(options).transcript, result.transcript);
+}
+
 }  // namespace
 }  // namespace parklot

@@ -40,6 +40,8 @@ const std::vector<Tuned> kTable = {
     {"vip_car_freq", 3, 1},
     {"income_booster_percent", 100, 50},
     {"income_booster_duration", 30, 15},
+    {"away_earnings_percent", 25, 40},
+    {"away_earnings_max_minutes", 120, 60},
 };
 
 Value Current(const std::string& key) {
@@ -57,6 +59,8 @@ Value Current(const std::string& key) {
   if (key == "vip_car_freq") return RemoteVariables::vip_car_freq;
   if (key == "income_booster_percent") return RemoteVariables::income_booster_percent;
   if (key == "income_booster_duration") return RemoteVariables::income_booster_duration;
+  if (key == "away_earnings_percent") return RemoteVariables::away_earnings_percent;
+  if (key == "away_earnings_max_minutes") return RemoteVariables::away_earnings_max_minutes;
   ADD_FAILURE() << "no tuned value " << key;
   return 0;
 }
