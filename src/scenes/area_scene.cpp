@@ -26,7 +26,9 @@
 #include "state/remote_variables.h"
 
 #include <fmt/format.h>
+#include <glm/trigonometric.hpp>
 
+#include <cmath>
 #include <map>
 
 namespace parklot::area {
@@ -51,6 +53,9 @@ struct Chainable {
   }
 };
 
+// How far a car's centre keeps from kerbs and stalls: half a car's width and a little more.
+constexpr float kLaneClearance = 1.1f;
+
 void BuildCamera(Scene& scene, const CameraData& data) {
   GameObject& object = scene.CreateObject("Main Camera");
   object.SetTag("MainCamera");
@@ -67,11 +72,25 @@ void BuildGround(Scene& scene, const AreaData& area) {
   drivable.colour = area.ground.colour;
   drivable.SetPieces(area.ground.drivable);
 
-  // The cars' navigation covers the same ground, cut into the same convex pieces.
+  // The cars' navigation covers the same ground, cut into the same convex pieces, less the
+  // stalls: a car only enters a stall on the straight run into its own.
   NavArea nav{"ground", {}};
   for (const auto& t : drivable.triangles()) nav.polygons.push_back({art::OnGround(t[0]), art::OnGround(t[1]), art::OnGround(t[2])});
+  std::vector<std::vector<glm::vec3>> stalls;
+  const auto add_stall = [&stalls](const PlaceData& place) {
+    const float h = glm::radians(place.heading);
+    const glm::vec2 along{std::sin(h), std::cos(h)};
+    const glm::vec2 across{along.y, -along.x};
+    const glm::vec2 a = along * (place.size.y * 0.5f), b = across * (place.size.x * 0.5f);
+    stalls.push_back({art::OnGround(place.position + a + b), art::OnGround(place.position + a - b),
+                      art::OnGround(place.position - a - b), art::OnGround(place.position - a + b)});
+  };
+  for (const auto& place : area.places) add_stall(place);
+  for (const auto& slot : area.slots) add_stall(slot.place);
+  NavMeshSettings settings;
+  settings.agentRadius = kLaneClearance;
   auto& navigation = ground.AddComponent<Navigation>();
-  if (!navigation.mesh.Build({nav})) {
+  if (!navigation.mesh.Build({nav}, settings, stalls)) {
     log::Error("{}: the navigation mesh cannot be built ({}); cars drive straight to their targets",
                area.file.string(), navigation.mesh.BuildError());
   }
