@@ -147,6 +147,7 @@ std::shared_ptr<Preferences> OpenStore(const SimulationOptions& options, std::ve
 
 void Play(const SimulationOptions& options, const std::map<int, area::AreaData>& areas,
           std::shared_ptr<Preferences> store, SimulationResult& result) {
+  if (options.startArea > 0) store->SetInt(keys::Area, options.startArea - 1);
   auto clock = std::make_shared<ManualWallClock>(StartOfPlay(*store));
   Host::Config config;
   config.seed = options.seed;
@@ -162,6 +163,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
 
   BotPlayer bot(options.seed, options.bot);
   ParkedTally parked;
+  MotionCheck motion;
   int minute = 1;
   double still = 0;
   float money = host.preferences().GetFloat(keys::Money, 0);
@@ -171,6 +173,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     host.Step(SimulationOptions::kStep, input);
     bot.Observe(host);
     parked.Frame(host);
+    if (options.motionCheck) motion.Frame(host.scene(), host.time().gameTime);
     const float now = host.preferences().GetFloat(keys::Money, 0);
     if (now > money) result.summary.earned += now - money;
     money = now;
@@ -191,6 +194,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     result.loggedErrors += CountErrors(log::TakeLines());
   }
 
+  if (options.motionCheck) result.motion = motion.figures();
   const Progress end = ReadProgress(host.preferences());
   SimulationSummary& summary = result.summary;
   summary.gameSeconds = host.time().gameTime;

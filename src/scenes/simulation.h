@@ -14,6 +14,7 @@
 
 #include "platform/preferences.h"
 #include "scenes/bot_player.h"
+#include "scenes/motion_check.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,10 @@ struct SimulationOptions {
   BotSettings bot;
   // Real seconds the game may stand still in a row before the run is called stuck.
   double stuckSeconds = 120;
+  // Starts in this area (from 1) whatever the save says; 0: where the save is.
+  int startArea = 0;
+  // Measures every frame for cars passing into each other, over the kerb or askew in their stall.
+  bool motionCheck = false;
 };
 
 // The figures of the last line, and of the state at the end.
@@ -60,6 +65,8 @@ struct SimulationResult {
   std::vector<std::string> errors;
   // Error lines the game logged during the run.
   int loggedErrors = 0;
+  // The worst of every frame, when the options asked for the motion check.
+  std::optional<MotionFigures> motion;
 
   bool ok() const { return errors.empty(); }
 };
