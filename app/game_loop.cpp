@@ -56,6 +56,7 @@ bool GameLoop::PollEvents() {
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) window_.ToggleFullscreen();
+        if (event.key.keysym.sym == SDLK_F3 && !event.key.repeat) renderer_.ShowDebug(!renderer_.showingDebug());
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:

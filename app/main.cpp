@@ -7,6 +7,8 @@
 #include "text.h"
 #include "window.h"
 
+#include "platform/debug_draw.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -36,6 +38,7 @@ struct Options {
   std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
   std::uint64_t seed = 0;
   bool seedGiven = false;
+  bool debugView = false;
   std::optional<std::filesystem::path> screenshot;
   int frames = 60;
   int benchmarkFrames = 0;
@@ -91,6 +94,8 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   config.saveFolder = options.dataDir;
   Host host(config);
   const app::DesktopServices services = app::ProvideServices(host);
+  // The movers show their planned paths through it; F3 draws them.
+  host.Provide<DebugDraw>(std::make_shared<DebugDraw>());
   InstallTapResolver(host);
   area::RegisterScenes(host, areas.areas);
   host.LoadSceneNow(area::kBootScene);
@@ -100,6 +105,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
+  renderer.ShowDebug(options.debugView);
   return app::GameLoop(*window, renderer, host, *services.haptics).Run(loop);
 }
 
@@ -126,6 +132,9 @@ int main(int argc, char** argv) {
                  "Time this many frames of area 1 with every slot bought and the bays full, print the figures")
       ->check(CLI::PositiveNumber)
       ->excludes(screenshot);
+  cli.add_flag("--debug-view", options.debugView,
+               "Start with the debug view shown (F3 toggles it): navigation mesh, tap areas, car footprints and "
+               "their planned paths");
   CLI11_PARSE(cli, argc, argv);
 
   try {

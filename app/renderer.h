@@ -26,13 +26,19 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   void Draw(Scene& scene, const Viewport& viewport, const AdCard* card);
+  // The debug view over the world: navigation mesh, tap areas, footprints, planned paths.
+  void ShowDebug(bool show) { show_debug_ = show; }
+  bool showingDebug() const { return show_debug_; }
 
  private:
+  void DrawDebug(Scene& scene, const glm::mat4& viewProj, const Viewport& viewport);
+
   TextCache& text_;
   GlProgram solid_;
   GlProgram flat_;
   SolidBatch solids_;
   QuadBatch quads_;
+  bool show_debug_ = false;
 };
 
 }  // namespace parklot::app
