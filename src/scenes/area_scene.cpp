@@ -16,6 +16,7 @@
 #include "scenes/drivable_ground.h"
 #include "scenes/hud_scene.h"
 #include "scenes/lot_objects.h"
+#include "scenes/overlay_layout.h"
 #include "scenes/scene_art.h"
 #include "scenes/sound_clips.h"
 #include "economy/unlockable_next_area.h"
@@ -261,6 +262,13 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   }
 
   for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable);
+
+  auto& layout = scene.CreateObject("Overlay layout").AddComponent<OverlayLayout>();
+  const auto sign_of = [](const Label* price) -> const SpriteRenderer* {
+    return price && price->gameObject().parent() ? price->gameObject().parent()->GetComponent<SpriteRenderer>() : nullptr;
+  };
+  for (const auto& [parts, data] : bays) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
+  for (const auto& [parts, data] : slots) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
   std::map<int, UnlockableSlot*> unlockables;
   for (const auto& [parts, data] : slots) unlockables[data->id] = &AttachSlot(parts, *data, chainable);
 

@@ -94,7 +94,7 @@ TEST_F(CarDriveTest, EndsLinedUpWithTheStallAfterTurnsNoTighterThanItsRadius) {
   // From the far side, from below heading away, and from right in front of the stall.
   const Case cases[] = {{{4, 0, 3}, 0}, {{12, 0, 16}, 180}, {{18, 0, 4}, -90}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "from " << c.from.x << "," << c.from.z);
+    SCOPED_TRACE(::testing::Message() << "from " << c.from.x << "," << c.from.z);
     arrivals = 0;
     GameObject& car = MakeCar(c.from, c.heading);
     auto* mover = car.GetComponent<PathMover>();

@@ -29,7 +29,7 @@ TEST(TurningPathTest, EndsOnTheGoalPoseNeverTurningTighterThanTheRadius) {
   };
   const float radius = 3.5f, step = 0.25f;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "to " << c.to.position.x << "," << c.to.position.y << " heading " << c.to.heading);
+    SCOPED_TRACE(::testing::Message() << "to " << c.to.position.x << "," << c.to.position.y << " heading " << c.to.heading);
     const auto path = ShortestTurningPath(c.from, c.to, radius, step);
     ASSERT_TRUE(path);
     ASSERT_GE(path->points.size(), 2u);
