@@ -1,7 +1,7 @@
 #include "desktop_services.h"
 
 #include "platform/log.h"
-#include "scenes/headless_services.h"
+#include "scenes/local_services.h"
 
 #include <string>
 

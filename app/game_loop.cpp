@@ -3,8 +3,7 @@
 #include "frame_report.h"
 #include "screenshot.h"
 
-#include "parking/car_controller.h"
-#include "parking/car_standing_point.h"
+#include "scenes/lot_report.h"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -24,21 +23,6 @@ constexpr int kBenchmarkWarmUpFrames = 480;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// For a timing run: how many bays have their car standing on them, of how many open ones.
-std::pair<int, int> BaysFull(const Scene& scene) {
-  const auto cars = scene.FindAll<CarController>(false);
-  int open = 0, full = 0;
-  for (const CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
-    if (!bay->Purchased()) continue;
-    ++open;
-    const glm::vec3 at = bay->gameObject().position();
-    full += std::any_of(cars.begin(), cars.end(), [&](const CarController* car) {
-      return car->state == CarController::State::idle && glm::length(car->gameObject().position() - at) < 0.5f;
-    }) ? 1 : 0;
-  }
-  return {full, open};
 }
 
 }  // namespace
@@ -129,7 +113,7 @@ int GameLoop::Benchmark(const LoopOptions& options) {
       startup_ms = MillisecondsSince(options.started);
     }
   }
-  const auto [full, open] = BaysFull(host_.scene());
+  const auto [full, open] = BaysWithWaitingCars(host_.scene());
 
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(options.benchmarkFrames));

@@ -7,6 +7,7 @@
 #include "text.h"
 #include "window.h"
 
+#include "platform/data_folder.h"
 #include "platform/debug_draw.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -14,7 +15,7 @@
 #include "platform/preferences.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
-#include "state/preference_keys.h"
+#include "scenes/lot_report.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,7 +36,7 @@ using namespace parklot;
 
 struct Options {
   std::filesystem::path dataDir;
-  std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+  std::filesystem::path areasDir = ShippedAreasFolder();
   std::uint64_t seed = 0;
   bool seedGiven = false;
   bool debugView = false;
@@ -49,14 +50,15 @@ struct Options {
 // gives up waiting, so the bays stay full.
 std::shared_ptr<Preferences> FullyBoughtPreferences(const area::AreaData& area) {
   std::shared_ptr<Preferences> store = MakeMemoryPreferences();
-  for (const auto& slot : area.slots) store->SetInt(preference_keys::SlotPurchased(slot.id), 1);
-  for (const auto& bay : area.bays) store->SetInt(preference_keys::StandingPointPurchased(bay.lineId), 1);
-  store->SetInt(preference_keys::TutorialCompleted, 1);
-  store->SetInt(preference_keys::PurchaseTutorialCompleted, 1);
+  BuyEverything(*store, area);
   return store;
 }
 
 int RunGame(const Options& options, std::chrono::steady_clock::time_point started) {
+  if (options.areasDir.empty()) {
+    std::cerr << "parklot: " << DescribeMissingData(ShippedData()) << "; the game does not start\n";
+    return 1;
+  }
   const area::LoadedFolder areas = area::LoadAreaFolder(options.areasDir);
   if (!areas.problems.empty()) {
     for (const auto& problem : areas.problems) std::cerr << "parklot: " << area::Describe(problem) << "\n";
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   options.dataDir = DefaultSaveFolder();
 
   CLI::App cli{"Parklot: send each waiting car to a place that suits it, collect the fees, grow the lot."};
+  cli.set_version_flag("--version", "parklot " PARKLOT_VERSION);
   cli.add_option("--data-dir", options.dataDir, "Folder of the save, the tuning file and the event log")
       ->capture_default_str();
   cli.add_option("--areas", options.areasDir, "Folder of the area data files")->capture_default_str();

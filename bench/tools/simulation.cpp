@@ -2,7 +2,7 @@
 // iteration, reported as game seconds played per second of wall time.
 
 #include "platform/log.h"
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 
 #include <benchmark/benchmark.h>
 

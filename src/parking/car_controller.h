@@ -57,8 +57,6 @@ class CarController : public Component {
   static constexpr float kClaimStep = 0.5f;
   // Longest wait for a clear lane behind, in seconds of game time.
   static constexpr float kMostWait = 4;
-  // What every car costs until the purchase step of the tutorial is done.
-  static constexpr float kTutorialPrice = 50;
 
   // A car became the player's selected car: a tap on an idle ordinary car, or a VIP claim.
   static inline Notification<CarController*> OnSelected;

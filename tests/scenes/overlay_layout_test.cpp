@@ -21,7 +21,7 @@ bool Overlap(const UiBox& a, const UiBox& b) {
 
 TEST(OverlayLayoutTest, TwoWaitingCarsAVipOfferAndThePriceSignsKeepApartInsideTheWindow) {
   testing::HostFixture f;
-  const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_DATA_DIR) / "areas");
+  const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
   ASSERT_TRUE(loaded.problems.empty()) << Describe(loaded.problems.front());
   Preferences& store = f.host->preferences();
   namespace keys = preference_keys;

@@ -1,4 +1,4 @@
-#include "scenes/headless_services.h"
+#include "scenes/local_services.h"
 
 #include "platform/build_settings.h"
 #include "platform/services/event_sinks.h"
@@ -29,16 +29,6 @@ std::shared_ptr<LocalAdLayer> ProvideLocalServices(Host& host, std::string& sett
   }
   host.Provide<ReviewService>(std::make_shared<LocalReviewService>(host.time()));
   return ads;
-}
-
-HeadlessServices ProvideHeadlessServices(Host& host) {
-  HeadlessServices services;
-  services.audio = std::make_shared<RecordingAudio>();
-  host.Provide<AudioService>(services.audio);
-  services.haptics = std::make_shared<RecordingHaptics>();
-  host.Provide<HapticsService>(services.haptics);
-  services.ads = ProvideLocalServices(host, services.settingsError);
-  return services;
 }
 
 }  // namespace parklot

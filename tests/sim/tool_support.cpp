@@ -1,4 +1,4 @@
-#include "tools/tool_support.h"
+#include "sim/tool_support.h"
 
 #include <fcntl.h>
 #include <spawn.h>

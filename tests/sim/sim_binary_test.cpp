@@ -3,8 +3,8 @@
 // puts every program.
 
 #include "platform/log.h"
-#include "scenes/simulation.h"
-#include "tools/tool_support.h"
+#include "sim/simulation.h"
+#include "sim/tool_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // as the game judges them, and runs that cannot start.
 
 #include "platform/log.h"
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 #include "state/preference_keys.h"
-#include "tools/tool_support.h"
+#include "sim/tool_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 
 #include "economy/unlockable_slot.h"
 #include "parking/car_controller.h"
@@ -11,7 +11,7 @@
 #include "platform/run_statics.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
-#include "scenes/headless_services.h"
+#include "sim/headless_services.h"
 #include "state/preference_keys.h"
 #include "state/stored_values.h"
 
@@ -218,6 +218,10 @@ SimulationResult RunSimulation(const SimulationOptions& options) {
   SimulationResult result;
   if (!(options.seconds > 0) || !std::isfinite(options.seconds)) {
     result.errors.push_back(fmt::format("the span to simulate must be a positive number of seconds, not {}", options.seconds));
+    return result;
+  }
+  if (options.areasDir.empty()) {
+    result.errors.push_back(DescribeMissingData(ShippedData()));
     return result;
   }
   const area::LoadedFolder areas = area::LoadAreaFolder(options.areasDir);

@@ -1,4 +1,4 @@
-#include "scenes/screen_aim.h"
+#include "sim/screen_aim.h"
 
 #include "platform/input.h"
 #include "platform/render.h"

@@ -2,7 +2,7 @@
 // inside their stalls and straight in them, and the lot keeps moving. The figures the check
 // does not yet hold to zero (overlaps, off the ground) are printed and recorded with the test.
 
-#include "scenes/simulation.h"
+#include "sim/simulation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scenes/bot_player.h"
+#include "sim/bot_player.h"
 
 #include "economy/income_boost_panel.h"
 #include "economy/unlockable_next_area.h"
@@ -11,7 +11,7 @@
 #include "platform/services/local_ad_layer.h"
 #include "platform/ui.h"
 #include "presentation/ui_controller.h"
-#include "scenes/screen_aim.h"
+#include "sim/screen_aim.h"
 #include "state/game_manager.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "presentation/ui_controller.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
-#include "scenes/bot_player.h"
-#include "scenes/headless_services.h"
+#include "sim/bot_player.h"
+#include "sim/headless_services.h"
 #include "services/ads_manager.h"
 #include "state/preference_keys.h"
 
@@ -97,7 +97,7 @@ TEST(PlaceSuits, ReadsTheFirstDemandOfTheCarAgainstWhatThePlaceOffers) {
 class BotOnArea1 : public ::testing::Test {
  protected:
   void Start(BotSettings settings = {}) {
-    const area::LoadedFolder loaded = area::LoadAreaFolder(std::filesystem::path(PARKLOT_DATA_DIR) / "areas");
+    const area::LoadedFolder loaded = area::LoadAreaFolder(std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
     ASSERT_TRUE(loaded.problems.empty()) << area::Describe(loaded.problems.front());
     services = ProvideHeadlessServices(*f.host);
     InstallTapResolver(*f.host);

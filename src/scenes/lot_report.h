@@ -1,0 +1,23 @@
+#pragma once
+// What a front end's timing run needs to set up and read back of a lot, without reaching
+// into the game's classes: a save in which everything of an area is bought, and how many of
+// the open bays have their car waiting.
+
+#include "platform/preferences.h"
+#include "platform/scene.h"
+#include "scenes/area_data.h"
+
+namespace parklot {
+
+// Marks every slot and bay of the area bought and the tutorial done, as a player who bought
+// everything would have it.
+void BuyEverything(Preferences& store, const area::AreaData& area);
+
+struct BayFill {
+  int waiting = 0;  // open bays with a car standing on them, waiting to be sent
+  int open = 0;
+};
+
+BayFill BaysWithWaitingCars(const Scene& scene);
+
+}  // namespace parklot
