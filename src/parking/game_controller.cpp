@@ -61,7 +61,11 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   const glm::vec3 bay = pointToSpawn->gameObject().position();
   lane.center = {bay.x, bay.z - kDriveInDistance * 0.5f};
   lane.half = {kRollInHalfWidth, kDriveInDistance * 0.5f + kRollInHalfLength};
-  while (!GroundClear(scene(), lane, nullptr)) co_await NextFrame();
+  // Never for ever: a lane that stays shut is rolled into rather than the bay left empty.
+  for (float waited = 0; !GroundClear(scene(), lane, nullptr) && waited < kMostRollInWait;
+       waited += host().time().deltaTime) {
+    co_await NextFrame();
+  }
   // Everything below happens within one frame, so runs never see each other half done.
   firstCar = false;
   if (!CarPool::instance) {

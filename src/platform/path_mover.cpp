@@ -138,7 +138,6 @@ void PathMover::Plan(const glm::vec3& goal) {
 
 void PathMover::GiveWay() {
   giving_way_to_ = nullptr;
-  if (!waiting_) waited_ = 0;
   waiting_ = false;
   const auto* own = gameObject().GetComponent<Footprint>();
   if (!own || !own->enabled()) return;
@@ -168,6 +167,7 @@ void PathMover::GiveWay() {
       last = at;
     }
   }
+  blocked_ = false;
   for (const Footprint* other : scene().FindAll<Footprint>(false)) {
     if (other == own || !other->enabled() || !other->gameObject().activeInHierarchy()) continue;
     const GroundRect there = other->Now();
@@ -179,6 +179,7 @@ void PathMover::GiveWay() {
     const auto* mover = other->gameObject().GetComponent<PathMover>();
     // Two cars that each need the other's ground: the one that came later waits.
     if (mover && mover->enabled() && mover->canMove && mover->waiting_ && mover->giving_way_to_ == this) continue;
+    blocked_ = true;
     // Never for ever: when the way stays shut, drive on rather than stand for good.
     if (waited_ >= kMostWait) continue;
     giving_way_to_ = mover;
@@ -187,6 +188,8 @@ void PathMover::GiveWay() {
     follower_.Yield(0);
     return;
   }
+  // The way is open again: the next hold-up gets its full wait.
+  if (!blocked_) waited_ = 0;
 }
 
 void PathMover::ShowPath() {

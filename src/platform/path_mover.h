@@ -78,6 +78,7 @@ class PathMover : public Component {
   const PathMover* giving_way_to_ = nullptr;
   bool waiting_ = false;
   float waited_ = 0;
+  bool blocked_ = false;
 };
 
 }  // namespace parklot
