@@ -268,13 +268,9 @@ Sequence CarController::BackOutWhenClear() {
       footprint->claim.push_back(rect);
     }
     // Without the margin: a car that stopped at the claim's edge is out of the way.
-    const auto clear = [&] {
-      for (GroundRect r : footprint->claim) {
-        r.half -= glm::vec2(kBackOutMargin);
-        if (!GroundClear(scene(), r, &self)) return false;
-      }
-      return true;
-    };
+    std::vector<GroundRect> swept = footprint->claim;
+    for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
+    const auto clear = [&] { return GroundClear(scene(), swept, &self); };
     // Never for ever: a car that cannot make way is backed past rather than left standing.
     float waited = 0;
     while (!clear() && waited < kMostWait) {

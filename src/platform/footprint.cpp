@@ -1,6 +1,9 @@
 #include "platform/footprint.h"
 
+#include "platform/host.h"
 #include "platform/scene.h"
+
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -57,10 +60,32 @@ float OverlapDepth(const GroundRect& a, const GroundRect& b) {
   return depth;
 }
 
-bool GroundClear(const Scene& scene, const GroundRect& area, const GameObject* except) {
-  for (const Footprint* other : scene.FindAll<Footprint>(false)) {
-    if (&other->gameObject() == except || !other->enabled() || !other->gameObject().activeInHierarchy()) continue;
-    if (other->Blocks(area)) return false;
+const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
+  // Objects are destroyed only at the end of a frame, so the list holds for the frame.
+  struct Cache {
+    const Scene* scene = nullptr;
+    std::int64_t frame = -1;
+    std::vector<const Footprint*> list;
+  };
+  static Cache cache;
+  const std::int64_t frame = scene.host().time().frameCount;
+  if (cache.scene != &scene || cache.frame != frame) {
+    cache.scene = &scene;
+    cache.frame = frame;
+    cache.list.clear();
+    for (const Footprint* f : scene.FindAll<Footprint>(false)) {
+      if (f->enabled() && f->gameObject().activeInHierarchy()) cache.list.push_back(f);
+    }
+  }
+  return cache.list;
+}
+
+bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+  for (const Footprint* other : ActiveFootprints(scene)) {
+    if (&other->gameObject() == except) continue;
+    for (const GroundRect& area : areas) {
+      if (other->Blocks(area)) return false;
+    }
   }
   return true;
 }

@@ -44,8 +44,11 @@ class Footprint : public Component {
   bool Blocks(const GroundRect& area) const;
 };
 
-// True when no active footprint of the scene other than `except`'s blocks `area`.
-bool GroundClear(const Scene& scene, const GroundRect& area, const GameObject* except);
+// The scene's active footprints, gathered once a frame: every mover asks every frame.
+const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene);
+
+// True when no active footprint of the scene other than `except`'s blocks any of `areas`.
+bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
 
 // The turn about y of an object's forward direction, in degrees.
 float HeadingOf(const GameObject& object);

@@ -168,8 +168,8 @@ void PathMover::GiveWay() {
     }
   }
   blocked_ = false;
-  for (const Footprint* other : scene().FindAll<Footprint>(false)) {
-    if (other == own || !other->enabled() || !other->gameObject().activeInHierarchy()) continue;
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == own) continue;
     const GroundRect there = other->Now();
     // Already overlapping: moving on is the way apart (the check of the lot reports it).
     if (OverlapDepth(body, there) > 0) continue;

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace parklot::area {
@@ -18,6 +19,7 @@ namespace {
 // Between two overlays, and from the window's edge, in pixels.
 constexpr float kGap = 4;
 constexpr int kPasses = 6;
+constexpr std::int64_t kEveryFrames = 3;
 
 bool Overlap(const UiBox& a, const UiBox& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -64,9 +66,12 @@ std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
 }
 
 std::vector<UiBox> OverlayLayout::SignBoxes() const {
-  std::vector<UiBox> out;
   const Camera* camera = Camera::Main(scene());
-  if (!camera) return out;
+  return camera ? SignBoxes(*camera) : std::vector<UiBox>{};
+}
+
+std::vector<UiBox> OverlayLayout::SignBoxes(const Camera& camera) const {
+  std::vector<UiBox> out;
   const Viewport& viewport = host().viewport();
   const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
   for (const SpriteRenderer* sign : keepClear) {
@@ -74,7 +79,7 @@ std::vector<UiBox> OverlayLayout::SignBoxes() const {
     UiBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
     for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
       const glm::vec3 world = sign->gameObject().TransformPoint({c.x * sign->size.x, 0, c.y * sign->size.y});
-      const glm::vec3 v = camera->WorldToViewportPoint(world, aspect);
+      const glm::vec3 v = camera.WorldToViewportPoint(world, aspect);
       const glm::vec2 px{v.x * static_cast<float>(viewport.width), (1 - v.y) * static_cast<float>(viewport.height)};
       box = {glm::min(box.min, px), glm::max(box.max, px)};
     }
@@ -84,6 +89,8 @@ std::vector<UiBox> OverlayLayout::SignBoxes() const {
 }
 
 void OverlayLayout::OnFrame() {
+  // Every third frame is often enough for a player's eye, and the pass is not free.
+  if (host().time().frameCount % kEveryFrames != 0) return;
   const Camera* camera = Camera::Main(scene());
   if (!camera) return;
   const Viewport& viewport = host().viewport();
@@ -110,7 +117,7 @@ void OverlayLayout::OnFrame() {
     items.push_back({&root, box, box, per_pixel});
   }
   if (items.empty()) return;
-  const std::vector<UiBox> signs = SignBoxes();
+  const std::vector<UiBox> signs = SignBoxes(*camera);
 
   const auto move = [](Item& item, glm::vec2 by) {
     item.box.min += by;

@@ -26,6 +26,8 @@ class OverlayLayout : public Component {
   void OnFrame() override;
 
  private:
+  std::vector<UiBox> SignBoxes(const Camera& camera) const;
+
   std::map<GameObject*, glm::vec3> rest_;  // each overlay root's own local position
 };
 

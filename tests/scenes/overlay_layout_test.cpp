@@ -55,7 +55,7 @@ TEST(OverlayLayoutTest, TwoWaitingCarsAVipOfferAndThePriceSignsKeepApartInsideTh
   for (const Viewport window : {Viewport{540, 960}, Viewport{1000, 700}, Viewport{1920, 1080}, Viewport{540, 1200}}) {
     SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
     f.host->viewport() = window;
-    f.Frame();
+    for (int i = 0; i < 3; ++i) f.Frame();  // the layout runs every third frame
     const std::vector<UiBox> overlays = layout->OverlayBoxes();
     const std::vector<UiBox> signs = layout->SignBoxes();
     ASSERT_EQ(overlays.size(), 2u);
