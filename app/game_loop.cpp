@@ -61,6 +61,7 @@ bool GameLoop::PollEvents() {
             pause_.Open();
           }
         }
+        if (event.key.keysym.sym == SDLK_F3) renderer_.ShowDebug(!renderer_.showingDebug());
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:

@@ -8,6 +8,8 @@
 #include "window.h"
 
 #include "platform/data_folder.h"
+#include "platform/debug_draw.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -38,6 +40,7 @@ struct Options {
   std::filesystem::path areasDir = ShippedAreasFolder();
   std::uint64_t seed = 0;
   bool seedGiven = false;
+  bool debugView = false;
   std::optional<std::filesystem::path> screenshot;
   int frames = 60;
   int benchmarkFrames = 0;
@@ -97,6 +100,8 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   config.saveFolder = options.dataDir;
   Host host(config);
   const app::DesktopServices services = app::ProvideServices(host, options.verbose);
+  // The movers show their planned paths through it; F3 draws them.
+  host.Provide<DebugDraw>(std::make_shared<DebugDraw>());
   InstallTapResolver(host);
   area::RegisterScenes(host, areas.areas);
   host.LoadSceneNow(area::kBootScene);
@@ -106,6 +111,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
+  renderer.ShowDebug(options.debugView);
   return app::GameLoop(*window, renderer, host, *services.haptics, *services.audio).Run(loop);
 }
 
@@ -135,6 +141,9 @@ int main(int argc, char** argv) {
       ->excludes(screenshot);
   cli.add_flag("--verbose", options.verbose,
                "Show every log line and the sound drivers' messages on the terminal (by default only faults)");
+  cli.add_flag("--debug-view", options.debugView,
+               "Start with the debug view shown (F3 toggles it): navigation mesh, tap areas, car footprints and "
+               "their planned paths");
   CLI11_PARSE(cli, argc, argv);
   if (options.verbose) log::SetEcho(LogEcho::Everything);
 

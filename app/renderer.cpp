@@ -1,5 +1,9 @@
 #include "renderer.h"
 
+#include "platform/debug_draw.h"
+#include "platform/debug_view.h"
+#include "platform/host.h"
+
 #include "draw_context.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -162,6 +166,7 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, 
     DrawMeshes(ctx, list, view_proj);
     const float pixels_per_unit = 0.5f * static_cast<float>(viewport.height) * projection[1][1];
     DrawWorldFlats(ctx, list, view_proj, pixels_per_unit);
+    if (show_debug_) DrawDebug(scene, view_proj, viewport);
     // Particles, overlays and the HUD lie on top of the world (on the near plane: no depth to clear).
     glDepthMask(GL_FALSE);
     DrawParticles(ctx, scene, view_proj, pixels_per_unit);
@@ -174,6 +179,34 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, 
   quads_.EndFrame();
   meshes_.EndFrame();
   text_.EndFrame();
+}
+
+void Renderer::DrawDebug(Scene& scene, const glm::mat4& viewProj, const Viewport& viewport) {
+  constexpr float kLinePixels = 2;
+  const glm::vec2 pixel{2.0f / static_cast<float>(std::max(viewport.width, 1)),
+                        2.0f / static_cast<float>(std::max(viewport.height, 1))};
+  const auto line = [&](const DebugLine& l) {
+    const glm::vec4 a = viewProj * glm::vec4(l.from, 1);
+    const glm::vec4 b = viewProj * glm::vec4(l.to, 1);
+    if (a.w <= 0 || b.w <= 0) return;
+    const glm::vec2 na = glm::vec2(a) / a.w, nb = glm::vec2(b) / b.w;
+    glm::vec2 across = (nb - na) / pixel;
+    if (glm::length(across) < 1e-3f) return;
+    across = glm::normalize(glm::vec2(-across.y, across.x)) * (kLinePixels * 0.5f) * pixel;
+    // In front of everything: the view is there to be seen through the world.
+    const glm::vec4 corners[4] = {{na + across, -1, 1}, {nb + across, -1, 1}, {nb - across, -1, 1}, {na - across, -1, 1}};
+    QuadStyle style;
+    style.colour = l.colour;
+    quads_.Add(corners, style);
+  };
+  const DebugPicture scene_picture = SceneDebugPicture(scene);
+  for (const DebugLine& l : scene_picture.lines) line(l);
+  if (const auto* debug = scene.host().Find<DebugDraw>()) {
+    debug->ForEach([&](const DebugPicture& picture) {
+      for (const DebugLine& l : picture.lines) line(l);
+    });
+  }
+  quads_.Flush();
 }
 
 }  // namespace parklot::app

@@ -33,8 +33,13 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   void Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause = nullptr);
+  // The debug view over the world: navigation mesh, tap areas, footprints, planned paths.
+  void ShowDebug(bool show) { show_debug_ = show; }
+  bool showingDebug() const { return show_debug_; }
 
  private:
+  void DrawDebug(Scene& scene, const glm::mat4& viewProj, const Viewport& viewport);
+
   TextCache& text_;
   GlProgram solid_;
   GlProgram flat_;
@@ -42,6 +47,7 @@ class Renderer {
   MeshBatch meshes_;
   QuadBatch quads_;
   DrawList list_;
+  bool show_debug_ = false;
 };
 
 }  // namespace parklot::app

@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   cli.add_option("--away-every", options.awayEveryMinutes,
                  "With --away: close the game every this many minutes of game time instead of at area boundaries")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--area", options.startArea, "Start in this area (1 to 6) whatever the save says")
+      ->check(CLI::Range(1, 6));
+  cli.add_flag("--motion-check", options.motionCheck,
+               "Watch every frame for cars that pass into each other, leave the drivable ground or stand askew "
+               "in their stall, and print the worst figures after the transcript");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -74,7 +79,9 @@ int main(int argc, char** argv) {
 
   try {
     const SimulationResult result = RunSimulation(options);
-    std::cout << result.transcript << std::flush;
+    std::cout << result.transcript;
+    if (result.motion) std::cout << result.motion->Line() << "\n";
+    std::cout << std::flush;
     // The game's own log lines have gone to standard error as they came.
     for (const std::string& problem : result.errors) std::cerr << "parklot_sim: " << problem << "\n";
     return result.ok() ? 0 : 1;

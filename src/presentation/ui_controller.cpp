@@ -4,6 +4,7 @@
 
 #include "economy/income_boost_panel.h"
 #include "platform/host.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/run_statics.h"
@@ -351,8 +352,11 @@ glm::vec2 UIController::WorldToCanvasPosition(const HudLayer& canvas, const Came
   const Viewport& screen = camera.host().viewport();
   const float aspect = screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1;
   const glm::vec3 viewport = camera.WorldToViewportPoint(position, aspect);
-  return {viewport.x * canvas.size.x - canvas.size.x * canvas.pivot.x,
-          viewport.y * canvas.size.y - canvas.size.y * canvas.pivot.y};
+  // The layer keeps its aspect and is letterboxed in the window, so the point goes through
+  // the window's pixels and back into the layer's units the way the layer is placed.
+  const glm::vec2 pixels{viewport.x * static_cast<float>(screen.width),
+                         (1 - viewport.y) * static_cast<float>(screen.height)};
+  return PlaceHud(canvas, screen).ToUnits(pixels);
 }
 
 }  // namespace parklot

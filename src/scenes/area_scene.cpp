@@ -18,6 +18,7 @@
 #include "scenes/drivable_ground.h"
 #include "scenes/hud_scene.h"
 #include "scenes/lot_objects.h"
+#include "scenes/overlay_layout.h"
 #include "scenes/scene_art.h"
 #include "scenes/sound_clips.h"
 #include "economy/unlockable_next_area.h"
@@ -29,8 +30,10 @@
 #include "state/remote_variables.h"
 
 #include <fmt/format.h>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace parklot::area {
@@ -55,6 +58,9 @@ struct Chainable {
   }
 };
 
+// How far a car's centre keeps from kerbs and stalls: half a car's width and a little more.
+constexpr float kLaneClearance = 1.1f;
+
 void BuildCamera(Scene& scene, const CameraData& data) {
   GameObject& object = scene.CreateObject("Main Camera");
   object.SetTag("MainCamera");
@@ -71,11 +77,25 @@ void BuildGround(Scene& scene, const AreaData& area) {
   drivable.colour = area.ground.colour;
   drivable.SetPieces(area.ground.drivable);
 
-  // The cars' navigation covers the same ground, cut into the same convex pieces.
+  // The cars' navigation covers the same ground, cut into the same convex pieces, less the
+  // stalls: a car only enters a stall on the straight run into its own.
   NavArea nav{"ground", {}};
   for (const auto& t : drivable.triangles()) nav.polygons.push_back({art::OnGround(t[0]), art::OnGround(t[1]), art::OnGround(t[2])});
+  std::vector<std::vector<glm::vec3>> stalls;
+  const auto add_stall = [&stalls](const PlaceData& place) {
+    const float h = glm::radians(place.heading);
+    const glm::vec2 along{std::sin(h), std::cos(h)};
+    const glm::vec2 across{along.y, -along.x};
+    const glm::vec2 a = along * (place.size.y * 0.5f), b = across * (place.size.x * 0.5f);
+    stalls.push_back({art::OnGround(place.position + a + b), art::OnGround(place.position + a - b),
+                      art::OnGround(place.position - a - b), art::OnGround(place.position - a + b)});
+  };
+  for (const auto& place : area.places) add_stall(place);
+  for (const auto& slot : area.slots) add_stall(slot.place);
+  NavMeshSettings settings;
+  settings.agentRadius = kLaneClearance;
   auto& navigation = ground.AddComponent<Navigation>();
-  if (!navigation.mesh.Build({nav})) {
+  if (!navigation.mesh.Build({nav}, settings, stalls)) {
     log::Error("{}: the navigation mesh cannot be built ({}); cars drive straight to their targets",
                area.file.string(), navigation.mesh.BuildError());
   }
@@ -272,6 +292,13 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   }
 
   for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable);
+
+  auto& layout = scene.CreateObject("Overlay layout").AddComponent<OverlayLayout>();
+  const auto sign_of = [](const Label* price) -> const SpriteRenderer* {
+    return price && price->gameObject().parent() ? price->gameObject().parent()->GetComponent<SpriteRenderer>() : nullptr;
+  };
+  for (const auto& [parts, data] : bays) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
+  for (const auto& [parts, data] : slots) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
   std::map<int, UnlockableSlot*> unlockables;
   for (const auto& [parts, data] : slots) unlockables[data->id] = &AttachSlot(parts, *data, chainable);
 

@@ -192,11 +192,13 @@ Opened OpenGame(const SimulationOptions& options, const std::map<int, area::Area
 
 void Play(const SimulationOptions& options, const std::map<int, area::AreaData>& areas,
           std::shared_ptr<Preferences> store, SimulationResult& result) {
+  if (options.startArea > 0) store->SetInt(keys::Area, options.startArea - 1);
   auto clock = std::make_shared<ManualWallClock>(StartOfPlay(*store));
   Opened game = OpenGame(options, areas, store, clock);
 
   BotPlayer bot(options.seed, options.bot);
   ParkedTally parked;
+  MotionCheck motion;
   int minute = 1;
   double still = 0;
   // Game time of the openings before this one: each host counts from 0.
@@ -216,6 +218,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     host.Step(SimulationOptions::kStep, input);
     bot.Observe(host);
     parked.Frame(host);
+    if (options.motionCheck) motion.Frame(host.scene(), host.time().gameTime);
     if (moneyChanged) {
       moneyChanged = false;
       const float now = host.preferences().GetFloat(keys::Money, 0);
@@ -271,6 +274,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     result.transcript += fmt::format("away {} times {} s earnings {} collected {}\n", away.times, away.seconds,
                                      away.earnings, bot.counts().awayCollected);
   }
+  if (options.motionCheck) result.motion = motion.figures();
   const Progress end = ReadProgress(host.preferences());
   SimulationSummary& summary = result.summary;
   summary.gameSeconds = played();

@@ -22,6 +22,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/preferences.h"
+#include "scenes/motion_check.h"
 #include "sim/bot_player.h"
 
 #include <cstdint>
@@ -47,6 +48,10 @@ struct SimulationOptions {
   BotSettings bot;
   // Real seconds the game may stand still in a row before the run is called stuck.
   double stuckSeconds = 120;
+  // Starts in this area (from 1) whatever the save says; 0: where the save is.
+  int startArea = 0;
+  // Measures every frame for cars passing into each other, over the kerb or askew in their stall.
+  bool motionCheck = false;
   // Wall-clock seconds the game stays closed at each reopening; none: one sitting.
   std::optional<double> awaySeconds;
   // Minutes of game time between two closings; 0: close at the end of every area.
@@ -82,6 +87,8 @@ struct SimulationResult {
   std::vector<std::string> errors;
   // Error lines the game logged during the run.
   int loggedErrors = 0;
+  // The worst of every frame, when the options asked for the motion check.
+  std::optional<MotionFigures> motion;
 
   bool ok() const { return errors.empty(); }
 };

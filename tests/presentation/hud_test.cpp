@@ -1,4 +1,5 @@
 #include "platform/fixture.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/services/recording_haptics.h"
 #include "platform/ui.h"
@@ -6,6 +7,7 @@
 #include "presentation/ui_controller.h"
 #include "state/game_manager.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -339,6 +341,33 @@ TEST(WorldToCanvasTest, ProjectsThroughTheCameraOntoTheLayer) {
     const glm::vec2 got = UIController::WorldToCanvasPosition(layer, camera, c.world);
     EXPECT_NEAR(got.x, c.expected.x, 1e-2) << c.world.x << "," << c.world.y;
     EXPECT_NEAR(got.y, c.expected.y, 1e-2) << c.world.x << "," << c.world.y;
+  }
+}
+
+// The HUD is letterboxed in any window that is not 9:16: a point placed from the world must
+// land on the pixel where the renderer draws that world point.
+TEST(WorldToCanvasTest, LandsOnTheRenderersPixelInEveryWindow) {
+  HostFixture f;
+  GameObject& eye = f.scene().CreateObject("camera");
+  eye.SetPosition({0, 37, -12});
+  eye.SetRotation(glm::angleAxis(glm::radians(58.0f), glm::vec3(1, 0, 0)));
+  auto& camera = eye.AddComponent<Camera>();
+  camera.fieldOfView = 47;
+  const Viewport windows[] = {{540, 960}, {1920, 1080}, {540, 1200}, {1000, 700}};
+  const glm::vec3 points[] = {{0, 0, 10}, {8, 0, 2}, {-13, 0, 25}, {4, 3, -10}};
+  HudLayer layer;
+  for (const Viewport& window : windows) {
+    f.host->viewport() = window;
+    const float w = static_cast<float>(window.width);
+    const float h = static_cast<float>(window.height);
+    const glm::mat4 clip_from_world = camera.Projection(w / h) * camera.View();
+    for (const glm::vec3& world : points) {
+      const glm::vec4 clip = clip_from_world * glm::vec4(world, 1);
+      const glm::vec2 drawn{(clip.x / clip.w + 1) * 0.5f * w, (1 - (clip.y / clip.w + 1) * 0.5f) * h};
+      const glm::vec2 placed = PlaceHud(layer, window).ToScreen(UIController::WorldToCanvasPosition(layer, camera, world));
+      EXPECT_NEAR(placed.x, drawn.x, 0.5) << window.width << "x" << window.height << " at " << world.x << "," << world.z;
+      EXPECT_NEAR(placed.y, drawn.y, 0.5) << window.width << "x" << window.height << " at " << world.x << "," << world.z;
+    }
   }
 }
 
