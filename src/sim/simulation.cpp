@@ -35,29 +35,39 @@ std::string Clock(double seconds) {
   return fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
-// Counts the cars that reach their place, by watching each car of the pool turn parked.
+// Counts the cars that reach their place, by watching each car of the pool turn parked, and
+// tells the pacing report of cars that park and cars that give up.
 class ParkedTally {
  public:
+  explicit ParkedTally(PacingRecorder* recorder) : recorder_(recorder) {}
+
   void Frame(Host& host) {
     if (scene_ != host.scene().buildIndex()) {
       // Another area: another pool.
       scene_ = host.scene().buildIndex();
-      parked_.clear();
+      states_.clear();
     }
     if (!CarPool::instance) return;
     for (const CarController* car : CarPool::instance->pool) {
-      const bool parked = car->state == CarController::State::parked;
-      bool& was = parked_[car];
-      if (parked && !was) ++count_;
-      was = parked;
+      using State = CarController::State;
+      State& was = states_.try_emplace(car, State::instantiated).first->second;
+      if (car->state == was) continue;
+      if (car->state == State::parked) {
+        ++count_;
+        if (recorder_) recorder_->CarParked(host, *car);
+      }
+      // Straight from waiting to done is a car that backed off its bay.
+      if (recorder_ && was == State::idle && car->state == State::completed) recorder_->CarGaveUp(host, *car);
+      was = car->state;
     }
   }
   int count() const { return count_; }
 
  private:
+  PacingRecorder* recorder_;
   int scene_ = -1;
   int count_ = 0;
-  std::map<const CarController*, bool> parked_;
+  std::map<const CarController*, CarController::State> states_;
 };
 
 struct Progress {
@@ -161,7 +171,12 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   host.LoadSceneNow(area::kBootScene);
 
   BotPlayer bot(options.seed, options.bot);
-  ParkedTally parked;
+  std::optional<PacingRecorder> recorder;
+  if (options.report) recorder.emplace(options.seed, areas);
+  bot.KeepNotes(options.report);
+  ParkedTally parked(recorder ? &*recorder : nullptr);
+  int areasDone = 0;
+  int scene = host.scene().buildIndex();
   int minute = 1;
   double still = 0;
   float money = host.preferences().GetFloat(keys::Money, 0);
@@ -172,8 +187,16 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     bot.Observe(host);
     parked.Frame(host);
     const float now = host.preferences().GetFloat(keys::Money, 0);
-    if (now > money) result.summary.earned += now - money;
+    const float earned = now > money ? now - money : 0;
+    result.summary.earned += earned;
     money = now;
+    if (recorder) recorder->Frame(host, bot.TakeNotes(), earned);
+    if (host.scene().buildIndex() != scene) {
+      // Each area scene is left only through its gate.
+      if (scene >= 1) ++areasDone;
+      scene = host.scene().buildIndex();
+      if (options.areasToPlay > 0 && areasDone >= options.areasToPlay) break;
+    }
 
     while (host.time().gameTime >= 60.0 * minute && 60.0 * minute <= options.seconds) {
       result.transcript +=
@@ -201,6 +224,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   summary.parked = parked.count();
   summary.bot = bot.counts();
   summary.stateHash = StateHash(host, summary.parked, summary.bot);
+  if (recorder) result.report = recorder->Finish(host);
   const BotCounts& counts = summary.bot;
   result.transcript += fmt::format(
       "end {} taps {} sent {} wrong {} refused-right {} accepted-wrong {} missed {} adverts {} pop-ups {} state {:016x}\n",

@@ -14,6 +14,7 @@
 
 #include "platform/preferences.h"
 #include "sim/bot_player.h"
+#include "sim/pacing_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,10 @@ struct SimulationOptions {
   BotSettings bot;
   // Real seconds the game may stand still in a row before the run is called stuck.
   double stuckSeconds = 120;
+  // Keep a pacing report of the run.
+  bool report = false;
+  // Stop once this many areas are done (the span still caps the run); 0: play the span out.
+  int areasToPlay = 0;
 };
 
 // The figures of the last line, and of the state at the end.
@@ -60,6 +65,7 @@ struct SimulationResult {
   std::vector<std::string> errors;
   // Error lines the game logged during the run.
   int loggedErrors = 0;
+  std::optional<PacingReport> report;  // when asked for
 
   bool ok() const { return errors.empty(); }
 };

@@ -243,5 +243,32 @@ TEST_F(BotOnArea1, TapsNothingWhileTheScreenIsCoveredForAChangeOfArea) {
   EXPECT_EQ(bot->counts().taps, 0);
 }
 
+TEST(BotSettingsFromText, ReactionTimesAndAdvertHabits) {
+  struct Case {
+    const char* text;
+    bool read;
+    float min;
+    float max;
+  };
+  const Case cases[] = {
+      {"1.0:2.5", true, 1.0f, 2.5f}, {"0:0", true, 0, 0},      {"2:2", true, 2, 2},
+      {"2.5:1", false, 0, 0},        {"-1:2", false, 0, 0},    {"1", false, 0, 0},
+      {"1:", false, 0, 0},           {":2", false, 0, 0},      {"1:2:3", false, 0, 0},
+      {"1 :2", false, 0, 0},         {"nan:1", false, 0, 0},   {"1:inf", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BotSettings settings;
+    const BotSettings before = settings;
+    EXPECT_EQ(ReadReaction(c.text, settings), c.read) << c.text;
+    EXPECT_EQ(settings.reactionMin, c.read ? c.min : before.reactionMin) << c.text;
+    EXPECT_EQ(settings.reactionMax, c.read ? c.max : before.reactionMax) << c.text;
+  }
+  EXPECT_EQ(AdvertHabitNamed("never"), AdvertHabit::never);
+  EXPECT_EQ(AdvertHabitNamed("offered"), AdvertHabit::offered);
+  EXPECT_EQ(AdvertHabitNamed("always"), AdvertHabit::always);
+  EXPECT_FALSE(AdvertHabitNamed("Always"));
+  EXPECT_FALSE(AdvertHabitNamed(""));
+}
+
 }  // namespace
 }  // namespace parklot
