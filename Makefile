@@ -11,7 +11,7 @@ TEST_DIR := build/test
 PLAY_DIR := build/release
 PLAY_ARGS ?=
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench pacing clean
 
 deps:
 	@missing=""; \
@@ -42,6 +42,10 @@ test: deps
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
+
+# Ten seeds of the attentive bot through all six areas, against the pacing goals.
+pacing: build
+	$(PLAY_DIR)/parklot_pacing --seeds 10 --jobs $(JOBS) --reaction 1.0:2.5 --adverts never
 
 clean:
 	rm -rf build
