@@ -78,8 +78,10 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Whole numbers plainly; small figures (growth ratios) with two decimals, others with one.
 std::string Number(double value) {
-  return std::fabs(value - std::round(value)) < 0.05 ? fmt::format("{:.0f}", value) : fmt::format("{:.1f}", value);
+  if (std::fabs(value - std::round(value)) < 0.005) return fmt::format("{:.0f}", value);
+  return std::fabs(value) < 10 ? fmt::format("{:.2f}", value) : fmt::format("{:.1f}", value);
 }
 
 }  // namespace
