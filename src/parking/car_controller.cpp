@@ -2,6 +2,7 @@
 
 #include "economy/income_boost_button.h"
 #include "parking/car_pool.h"
+#include "parking/car_price.h"
 #include "parking/car_standing_point.h"
 #include "parking/parking_place.h"
 #include "platform/host.h"
@@ -20,7 +21,6 @@
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
 #include "state/game_manager.h"
-#include "state/money_rounding.h"
 #include "state/remote_variables.h"
 
 #include <glm/geometric.hpp>
@@ -37,11 +37,7 @@ RunStaticReset reset_([] {
 
 constexpr const char* kStartCountdown = "StartCountdown";
 
-float Round(float value) { return static_cast<float>(RoundMoney(value)); }
-
-float BoostBonus(float price) {
-  return Round(price * static_cast<float>(RemoteVariables::income_booster_percent) / 100.0f);
-}
+float BoostBonus(float price) { return car_price::BoostBonus(price, RemoteVariables::income_booster_percent); }
 
 }  // namespace
 
@@ -97,27 +93,29 @@ void CarController::Initialize() {
   }
   state = State::instantiated;
 
-  // Single precision on purpose: it decides which way an exact half rounds.
-  const float areaShare = static_cast<float>(GameManager::Area() + 1) / 10.0f;
-  float price = parkPrice + Round(parkPrice * areaShare);
   if (carCanvas) {
-    price += static_cast<float>(carCanvas->SetDisabled(disabledPerson));
-    price += static_cast<float>(carCanvas->SetOrder(showOrder, sideOrder, rowOrder));
-    price += static_cast<float>(carCanvas->SetElectric(electricVehicle));
-    price += static_cast<float>(carCanvas->SetGas(needGas));
-    price += static_cast<float>(carCanvas->SetVip(isVip, [this, rPaint] { ClaimVip(rPaint); }));
+    carCanvas->SetDisabled(disabledPerson);
+    carCanvas->SetOrder(showOrder, sideOrder, rowOrder);
+    carCanvas->SetElectric(electricVehicle);
+    carCanvas->SetGas(needGas);
+    carCanvas->SetVip(isVip, [this, rPaint] { ClaimVip(rPaint); });
   }
-  bonus = 0;
-  if (GameManager::IncomeBoostActive()) {
-    bonus = BoostBonus(price);
-    price += bonus;
-  }
-  if (!Tutorial::IsPurchaseTutorialCompleted()) {
-    // The flat price holds no boost, so the boost's end has nothing to take back.
-    price = kTutorialPrice;
-    bonus = 0;
-  }
-  currentParkPrice = price;
+  const car_price::Price price = car_price::PriceOf(
+      {.disabled = disabledPerson,
+       .electric = electricVehicle,
+       .gas = needGas,
+       .showOrder = showOrder,
+       .side = sideOrder,
+       .row = rowOrder,
+       .vip = isVip},
+      {.parkPrice = parkPrice,
+       .area = GameManager::Area(),
+       .boostActive = GameManager::IncomeBoostActive(),
+       .boostPercent = RemoteVariables::income_booster_percent,
+       .vipAdditionalPrice = RemoteVariables::vip_additional_price,
+       .purchaseTutorialDone = Tutorial::IsPurchaseTutorialCompleted()});
+  bonus = price.bonus;
+  currentParkPrice = price.price;
   ShowPrice();
 }
 

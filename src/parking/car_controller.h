@@ -45,8 +45,6 @@ class CarController : public Component {
   static constexpr float kWheelTurnDegrees = 270;
   static constexpr float kWheelTurnSeconds = 0.2f;
   static constexpr int kVipPaintChoices = 9;
-  // What every car costs until the purchase step of the tutorial is done.
-  static constexpr float kTutorialPrice = 50;
 
   // A car became the player's selected car: a tap on an idle ordinary car, or a VIP claim.
   static inline Notification<CarController*> OnSelected;

@@ -1,5 +1,6 @@
 #include "presentation/car_canvas.h"
 
+#include "parking/car_price.h"
 #include "platform/host.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
@@ -27,34 +28,27 @@ void Show(GameObject* element, bool shown) {
 
 int CarCanvas::SetDisabled(bool isDisabled) {
   Show(disabledUI, isDisabled);
-  return isDisabled ? kDisabledIncrement : 0;
+  return car_price::DisabledIncrement(isDisabled);
 }
 
 int CarCanvas::SetElectric(bool isElectric) {
   Show(electricUI, isElectric);
-  return isElectric ? kElectricIncrement : 0;
+  return car_price::ElectricIncrement(isElectric);
 }
 
 int CarCanvas::SetGas(bool needGas) {
   Show(gasUI, needGas);
-  return needGas ? kGasIncrement : 0;
+  return car_price::GasIncrement(needGas);
 }
 
 int CarCanvas::SetOrder(bool show, Side side, int row) {
   if (!show) return 0;
   std::string text;
-  int increment = 0;
-  if (side != Side::none) {
-    text += SideName(side);
-    increment = kSideIncrement;
-  }
-  if (row != -1) {
-    text += " ROW " + std::to_string(row + 1);
-    increment += kRowIncrement;
-  }
+  if (side != Side::none) text += SideName(side);
+  if (row != -1) text += " ROW " + std::to_string(row + 1);
   if (txtOrder) txtOrder->text = text;
   Show(orderUI, true);
-  return increment;
+  return car_price::OrderIncrement(show, side, row);
 }
 
 int CarCanvas::SetVip(bool isVip, std::function<void()> onClaim) {
@@ -72,7 +66,7 @@ int CarCanvas::SetVip(bool isVip, std::function<void()> onClaim) {
         .SetLoops(-1, LoopType::Restart);
     vipButton->SetListener([this, claim = std::move(onClaim)] { VIPRewardedClaim(claim); });
   }
-  return RemoteVariables::vip_additional_price;
+  return car_price::VipIncrement(isVip, RemoteVariables::vip_additional_price);
 }
 
 void CarCanvas::VIPRewardedClaim(std::function<void()> callback) {

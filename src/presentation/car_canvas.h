@@ -1,8 +1,8 @@
 #pragma once
 // The small display above one car: its demands, its price with the boost marker, the VIP
 // badge with its claim button, and the one bar that counts down its wait or its parking.
-// Each demand setter returns what the demand adds to the car's price, so the price of a
-// demand is fixed here and nowhere else.
+// Each demand setter shows its demand and returns what it adds to the car's price, as
+// parking/car_price reckons it.
 
 #include "parking/side.h"
 #include "platform/object.h"
@@ -15,11 +15,6 @@ namespace parklot {
 
 class CarCanvas : public Component {
  public:
-  static constexpr int kDisabledIncrement = 10;
-  static constexpr int kSideIncrement = 15;
-  static constexpr int kRowIncrement = 20;
-  static constexpr int kElectricIncrement = 35;
-  static constexpr int kGasIncrement = 55;
   static constexpr float kVipPriceScale = 1.4f;
 
   GameObject* progressUI = nullptr;

@@ -108,20 +108,17 @@ TEST_F(CarTest, PriceFollowsAreaDemandsVipBoostAndTutorial) {
     float price;
     float bonus;
   };
+  // The rule itself is car_price's table; these rows check that the car feeds it what the
+  // game holds (area, level, tutorial, boost) and shows what it reckons.
   const Case cases[] = {
       {"a tenth for the first area, half down to even", 25, 0, 0, true, false, 100, false, false, false, false, false,
        Side::none, -1, 27, 0},
-      {"a half up to even", 35, 0, 0, true, false, 100, false, false, false, false, false, Side::none, -1, 39, 0},
-      {"third area, side and row", 50, 2, 0, true, false, 100, false, false, false, false, true, Side::LEFT, 1, 100,
-       0},
-      {"the same with the boost", 50, 2, 0, true, true, 100, false, false, false, false, true, Side::LEFT, 1, 200, 100},
-      {"row only", 50, 0, 0, true, false, 100, false, false, false, false, true, Side::none, 0, 75, 0},
-      {"disabled", 50, 0, 0, true, false, 100, false, true, false, false, false, Side::none, -1, 65, 0},
-      {"electric", 50, 0, 0, true, false, 100, false, false, true, false, false, Side::none, -1, 90, 0},
-      {"gas", 50, 0, 0, true, false, 100, false, false, false, true, false, Side::none, -1, 110, 0},
+      {"third area, side and row, with the boost", 50, 2, 0, true, true, 100, false, false, false, false, true,
+       Side::LEFT, 1, 200, 100},
       {"VIP from level 1", 50, 0, 1, true, false, 100, true, false, false, false, false, Side::none, -1, 255, 0},
       {"no VIP before the first level-up", 50, 0, 0, true, false, 100, true, false, false, false, false, Side::none,
        -1, 55, 0},
+      {"disabled and gas", 50, 0, 0, true, false, 100, false, true, false, true, false, Side::none, -1, 120, 0},
       {"a half boost rounds its bonus", 50, 0, 0, true, true, 50, false, false, false, false, false, Side::none, -1, 83,
        28},
       {"tutorial: 50 whatever the demand, VIP and boost", 80, 3, 1, false, true, 100, true, false, false, true, false,
