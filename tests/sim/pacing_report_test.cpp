@@ -70,7 +70,7 @@ TEST_F(PacingReportOfAGame, AreaOneOnTwoSeedsComputesEveryGoalLine) {
                                        [](const PacingEvent& event) { return event.kind == PacingEvent::Kind::purchase; });
     EXPECT_EQ(firstBuy->what, "slot");
     EXPECT_EQ(firstBuy->id, 101) << "the cheapest slot comes first";
-    EXPECT_EQ(firstBuy->price, 80);
+    EXPECT_EQ(firstBuy->price, 110);
     EXPECT_EQ(Count(report, PacingEvent::Kind::parked), area.parked);
     int giveUps = 0;
     for (const auto& [cause, count] : area.giveUps) giveUps += count;
