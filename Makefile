@@ -10,12 +10,15 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 TEST_DIR := build/test
 PLAY_DIR := build/release
 PLAY_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: deps build play test bench pacing clean
+.PHONY: install package deps-package deps deps-lint build play test test-sanitize test-release bench pacing format lint clean
 
-deps:
+# Installs the Debian packages of a list that are missing (as root), or names the one
+# apt-get line to run.
+define install-missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -z "$$missing" ]; then exit 0; fi; \
@@ -27,6 +30,15 @@ deps:
 	  echo "  apt-get update && apt-get install -y --no-install-recommends$$missing"; \
 	  exit 1; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+LINT_PACKAGES := clang-format clang-tidy
+
+deps-lint:
+	$(call install-missing,$(LINT_PACKAGES))
 
 build: deps
 	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
@@ -35,10 +47,17 @@ build: deps
 play: build
 	$(PLAY_DIR)/app/parklot $(PLAY_ARGS)
 
-test: deps
+# The whole suite twice: under the sanitizers (memory and undefined-behaviour faults) and in
+# the optimised build players get (faults that only optimisation shows).
+test: test-sanitize test-release
+
+test-sanitize: deps
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-release: build
+	cd $(PLAY_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
@@ -46,6 +65,32 @@ bench: build
 # Ten seeds of the attentive bot through all six areas, against the pacing goals.
 pacing: build
 	$(PLAY_DIR)/parklot_pacing --seeds 10 --jobs $(JOBS) --reaction 1.0:2.5 --adverts never
+
+# The game, the simulator, their data, the desktop entry, the icon and the manual pages.
+install: build
+	cmake --install $(PLAY_DIR) --prefix $(PREFIX)
+
+PACKAGE_PACKAGES := dpkg-dev lintian
+
+deps-package:
+	$(call install-missing,$(PACKAGE_PACKAGES))
+
+# A .deb of the release build in build/release/, checked with lintian.
+package: build deps-package
+	cd $(PLAY_DIR) && cpack -G DEB
+	lintian --tag-display-limit 0 $(PLAY_DIR)/parklot_*.deb
+
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+# Formats the tracked C++ files in place with .clang-format.
+format: deps-lint
+	clang-format -i $(CXX_SOURCES)
+
+# clang-tidy's bugprone, performance and naming checks (.clang-tidy) over the project's sources,
+# with the compile commands of the test build.
+lint: deps deps-lint
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
+	@git ls-files 'src/*.cpp' 'app/*.cpp' 'tools/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(TEST_DIR) --quiet
 
 clean:
 	rm -rf build

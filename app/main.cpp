@@ -7,6 +7,7 @@
 #include "text.h"
 #include "window.h"
 
+#include "platform/data_folder.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -33,7 +34,7 @@ using namespace parklot;
 
 struct Options {
   std::filesystem::path dataDir;
-  std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+  std::filesystem::path areasDir = ShippedAreasFolder();
   std::uint64_t seed = 0;
   bool seedGiven = false;
   std::optional<std::filesystem::path> screenshot;
@@ -55,6 +56,10 @@ std::shared_ptr<Preferences> ShowcasePreferences(const area::AreaData& area, int
 }
 
 int RunGame(const Options& options, std::chrono::steady_clock::time_point started) {
+  if (options.areasDir.empty()) {
+    std::cerr << "parklot: " << DescribeMissingData(ShippedData()) << "; the game does not start\n";
+    return 1;
+  }
   const area::LoadedFolder areas = area::LoadAreaFolder(options.areasDir);
   if (!areas.problems.empty()) {
     for (const auto& problem : areas.problems) std::cerr << "parklot: " << area::Describe(problem) << "\n";
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
   options.dataDir = DefaultSaveFolder();
 
   CLI::App cli{"Parklot: send each waiting car to a place that suits it, collect the fees, grow the lot."};
+  cli.set_version_flag("--version", "parklot " PARKLOT_VERSION);
   cli.add_option("--data-dir", options.dataDir, "Folder of the save, the tuning file and the event log")
       ->capture_default_str();
   cli.add_option("--areas", options.areasDir, "Folder of the area data files")->capture_default_str();

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
       "Parklot headless simulator: plays the game with a bot that taps like a person, prints one line per game "
       "minute (time, money, level, area, experience, cars parked, purchases) and a last line with a hash of the "
       "state. The same options give the same transcript."};
+  cli.set_version_flag("--version", "parklot_sim " PARKLOT_VERSION);
   cli.add_option("--seconds", options.seconds, "Game time to play, in seconds")->capture_default_str();
   // Read as text and parsed here: CLI11 would wrap a negative seed round, cap one too big and
   // read "010" as octal, all without a word.

@@ -1,5 +1,7 @@
 #include "platform/build_settings.h"
 
+#include "platform/data_folder.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -138,6 +140,9 @@ BuildSettingsLoad LoadBuildSettings(const std::filesystem::path& file) {
   return ParseBuildSettings(text.str(), file.string());
 }
 
-std::filesystem::path ShippedBuildSettingsFile() { return std::filesystem::path(PARKLOT_DATA_DIR) / "build_settings.json"; }
+std::filesystem::path ShippedBuildSettingsFile() {
+  const DataFolderSearch& data = ShippedData();
+  return data.found ? *data.found / "build_settings.json" : std::filesystem::path("build_settings.json");
+}
 
 }  // namespace parklot

@@ -10,6 +10,7 @@
 #include "platform/services/audio_source.h"
 #include "platform/transform.h"
 #include "presentation/audio_manager.h"
+#include "presentation/look_at_camera.h"
 #include "presentation/money_generator.h"
 #include "presentation/tutorial.h"
 #include "scenes/car_template.h"
@@ -22,6 +23,7 @@
 #include "economy/unlockable_slot.h"
 #include "services/ads_manager.h"
 #include "services/controller_firebase.h"
+#include "services/interstitial_trigger_controller.h"
 #include "state/game_manager.h"
 #include "state/remote_variables.h"
 
@@ -100,6 +102,7 @@ void BuildGround(Scene& scene, const AreaData& area) {
 void BuildMoneyPickUp(GameObject& root) {
   GameObject& canvas = art::Child(root, "Coin", glm::vec3(0, 3.2f, 0));
   canvas.AddComponent<WorldCanvas>().worldUnitsPerUnit = 0.02f;
+  canvas.AddComponent<LookAtCamera>();
   GameObject& coin = art::Child(canvas, "Image");
   coin.AddComponent<UiRect>().size = {90, 90};
   auto& image = coin.AddComponent<Image>();
@@ -182,7 +185,9 @@ void AttachManagers(Scene& scene, const AreaData& area) {
   audio.parkSelect = std::string(clips::kParkSelect);
   audio.parkSelectWrong = std::string(clips::kParkSelectWrong);
 
-  scene.CreateObject("Ads manager").AddComponent<AdsManager>();
+  GameObject& ads = scene.CreateObject("Ads manager");
+  ads.AddComponent<AdsManager>();
+  ads.AddComponent<InterstitialTriggerController>();
   scene.CreateObject("Measurement").AddComponent<ControllerFirebase>();
 
   auto& money = scene.CreateObject("Money generator").AddComponent<MoneyGenerator>();

@@ -240,6 +240,10 @@ SimulationResult RunSimulation(const SimulationOptions& options) {
     result.errors.push_back(fmt::format("the span to simulate must be a positive number of seconds, not {}", options.seconds));
     return result;
   }
+  if (options.areasDir.empty()) {
+    result.errors.push_back(DescribeMissingData(ShippedData()));
+    return result;
+  }
   const area::LoadedFolder areas = area::LoadAreaFolder(options.areasDir);
   if (!areas.problems.empty()) {
     for (const auto& problem : areas.problems) result.errors.push_back(area::Describe(problem));

@@ -12,6 +12,7 @@
 // Level and area are counted from 1, as the HUD shows them. The same options give the same
 // transcript, byte for byte.
 
+#include "platform/data_folder.h"
 #include "platform/preferences.h"
 #include "sim/bot_player.h"
 #include "sim/pacing_report.h"
@@ -30,7 +31,8 @@ struct SimulationOptions {
 
   double seconds = 600;  // of game time
   std::uint64_t seed = 1;
-  std::filesystem::path areasDir = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+  // Empty: the shipped areas, found next to the program.
+  std::filesystem::path areasDir = ShippedAreasFolder();
   // The save, the tuning file and the event log; none: a store in memory, no files at all.
   std::optional<std::filesystem::path> dataDir;
   // A store to start from instead (for tests that begin somewhere into the game).

@@ -22,7 +22,7 @@
 namespace parklot::testing {
 namespace {
 
-const std::filesystem::path kAreas = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+const std::filesystem::path kAreas = std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas";
 
 // The sanitizers of a test build would report the graphics driver's own leaks at exit.
 const std::map<std::string, std::string> kQuietGame{{"ASAN_OPTIONS", "detect_leaks=0"},

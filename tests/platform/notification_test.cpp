@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "platform/notification.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace parklot {
@@ -10,9 +11,9 @@ TEST(NotificationTest, DeliversInJoinOrderAndLeavesByHandler) {
   Notification<int> n;
   std::vector<std::string> calls;
   int a, b, c;
-  n.Join(&a, [&](int v) { calls.push_back("a" + std::to_string(v)); });
-  n.Join(&b, [&](int v) { calls.push_back("b" + std::to_string(v)); });
-  n.Join(&c, [&](int v) { calls.push_back("c" + std::to_string(v)); });
+  n.Join(&a, [&](int v) { calls.push_back(fmt::format("a{}", v)); });
+  n.Join(&b, [&](int v) { calls.push_back(fmt::format("b{}", v)); });
+  n.Join(&c, [&](int v) { calls.push_back(fmt::format("c{}", v)); });
   n.Raise(1);
   n.Leave(&b);
   n.Raise(2);

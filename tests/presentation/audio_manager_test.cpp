@@ -139,7 +139,13 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     int sound;
     int vibration;
   } cases[] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}};
-  f.host->RegisterScene(1, [](Scene& scene) { MakeManager(scene); });
+  // Which scene built the manager, counted: an address could be the destroyed one's, reused.
+  int built = 0;
+  const AudioManager* made = nullptr;
+  f.host->RegisterScene(1, [&](Scene& scene) {
+    made = &MakeManager(scene);
+    ++built;
+  });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sound * 10 + c.vibration);
     AudioManager::SetSoundToggle(c.sound);
@@ -147,10 +153,11 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     // Not stored: a new run starts with sound and haptics on until a manager applies the settings.
     f.audio->SetPaused(false);
     f.haptics->SetActive(true);
+    const int before = built;
     f.host->LoadSceneNow(1);
-    AudioManager* next = AudioManager::instance;
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, &manager);
+    ASSERT_EQ(built, before + 1);
+    ASSERT_NE(AudioManager::instance, nullptr);
+    EXPECT_EQ(AudioManager::instance, made) << "the new scene's manager took over";
     f.Frame();
     EXPECT_EQ(f.audio->paused(), c.sound == -1);
     EXPECT_EQ(f.haptics->active(), c.vibration == 0);

@@ -21,7 +21,7 @@ namespace {
 class AreaPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_DATA_DIR) / "areas");
+    const LoadedFolder loaded = LoadAreaFolder(std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
     ASSERT_TRUE(loaded.problems.empty()) << Describe(loaded.problems.front());
     data = loaded.areas.at(1);
     f.host->viewport() = {540, 960};

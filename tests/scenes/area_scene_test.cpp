@@ -6,10 +6,14 @@
 #include "platform/fixture.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "presentation/look_at_camera.h"
+#include "presentation/money_generator.h"
 #include "scenes/area_data.h"
 #include "scenes/area_fixture.h"
 #include "scenes/boot_scene.h"
 #include "scenes/drivable_ground.h"
+#include "services/ads_manager.h"
+#include "services/interstitial_trigger_controller.h"
 #include "state/preference_keys.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,7 @@
 namespace parklot::area {
 namespace {
 
-const std::filesystem::path kShipped = std::filesystem::path(PARKLOT_DATA_DIR) / "areas";
+const std::filesystem::path kShipped = std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas";
 
 const std::map<int, AreaData>& ShippedAreas() {
   static const LoadedFolder loaded = LoadAreaFolder(kShipped);
@@ -134,6 +138,22 @@ TEST_P(ShippedAreaScene, BuildsAndRunsHeadless) {
   }
   EXPECT_EQ(scene.FindObject("Next area gate", true) != nullptr, data.gate.has_value());
   for (const auto& exit : data.exits) EXPECT_NE(scene.FindObject("Exit " + exit.name), nullptr);
+  GameObject* ads = scene.FindObject("Ads manager");
+  ASSERT_NE(ads, nullptr);
+  EXPECT_NE(ads->GetComponent<AdsManager>(), nullptr);
+  EXPECT_NE(ads->GetComponent<InterstitialTriggerController>(), nullptr) << "the ad pacing's trigger rides along";
+
+  // A payment's coin turns its face to the camera.
+  ASSERT_NE(MoneyGenerator::instance, nullptr);
+  GameObject& pickUp = scene.Instantiate(MoneyGenerator::instance->SingleMoney);
+  pickUp.SetPosition({3, 0, 5});
+  f.Frame();
+  GameObject* coin = pickUp.FindChild("Coin");
+  ASSERT_NE(coin, nullptr);
+  ASSERT_NE(coin->GetComponent<LookAtCamera>(), nullptr);
+  const glm::vec3 toCamera = glm::normalize(camera->gameObject().position() - coin->position());
+  EXPECT_GT(glm::dot(coin->forward(), toCamera), 0.999f);
+  scene.Destroy(pickUp);
 
   // Every bay open from the start gets its car at once; the other cars wait in the pool.
   ASSERT_NE(CarPool::instance, nullptr);

@@ -97,7 +97,7 @@ TEST(PlaceSuits, ReadsTheFirstDemandOfTheCarAgainstWhatThePlaceOffers) {
 class BotOnArea1 : public ::testing::Test {
  protected:
   void Start(BotSettings settings = {}) {
-    const area::LoadedFolder loaded = area::LoadAreaFolder(std::filesystem::path(PARKLOT_DATA_DIR) / "areas");
+    const area::LoadedFolder loaded = area::LoadAreaFolder(std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas");
     ASSERT_TRUE(loaded.problems.empty()) << area::Describe(loaded.problems.front());
     services = ProvideHeadlessServices(*f.host);
     InstallTapResolver(*f.host);
