@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := area_file tuning_file build_settings stored_values
 PREFIX ?= /usr/local
 
-.PHONY: install package deps-package deps deps-lint fuzz-deps build play test test-sanitize test-release bench fuzz format lint clean
+.PHONY: install package deps-package deps deps-lint fuzz-deps build play test test-sanitize test-release bench fuzz pacing format lint clean
 
 # Installs the Debian packages of a list that are missing (as root), or names the one
 # apt-get line to run.
@@ -85,6 +85,10 @@ fuzz: deps fuzz-deps
 	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# Ten seeds of the attentive bot through all six areas, against the pacing goals.
+pacing: build
+	$(PLAY_DIR)/parklot_pacing --seeds 10 --jobs $(JOBS) --reaction 1.0:2.5 --adverts never
 
 # The game, the simulator, their data, the desktop entry, the icon and the manual pages.
 install: build

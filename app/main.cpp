@@ -45,14 +45,18 @@ struct Options {
   int frames = 60;
   int benchmarkFrames = 0;
   bool verbose = false;
+  int area = 0;  // from 1; 0: the area of the save
+  bool bought = false;
 };
 
-// A timing run plays area 1 as a player who bought everything would see it, on a store
-// that lives only as long as the run: the player's save is never touched. At level 0 no car
-// gives up waiting, so the bays stay full.
-std::shared_ptr<Preferences> FullyBoughtPreferences(const area::AreaData& area) {
+// A timing run, or a look at a chosen area, plays on a store that lives only as long as the
+// run: the player's save is never touched. A timing run shows area 1 (unless another is
+// chosen) as a player who bought everything would see it; at level 0 no car gives up
+// waiting, so the bays stay full.
+std::shared_ptr<Preferences> ShowcasePreferences(const area::AreaData& area, int number, bool bought) {
   std::shared_ptr<Preferences> store = MakeMemoryPreferences();
-  BuyEverything(*store, area);
+  if (bought) BuyEverything(*store, area);
+  StartInArea(*store, number);
   return store;
 }
 
@@ -95,8 +99,14 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   Host::Config config;
   config.seed = options.seedGiven ? options.seed : static_cast<std::uint64_t>(std::random_device{}());
   config.clock = std::make_shared<SystemWallClock>();
-  config.preferences = timing ? FullyBoughtPreferences(areas.areas.at(1))
-                              : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
+  const int shown = options.area > 0 ? options.area : 1;
+  if (!areas.areas.count(shown)) {
+    std::cerr << "parklot: there is no area " << shown << " in " << options.areasDir.string() << "\n";
+    return 1;
+  }
+  config.preferences = timing || options.area > 0 || options.bought
+                           ? ShowcasePreferences(areas.areas.at(shown), shown, timing || options.bought)
+                           : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
   config.saveFolder = options.dataDir;
   Host host(config);
   const app::DesktopServices services = app::ProvideServices(host, options.verbose);
@@ -144,6 +154,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--debug-view", options.debugView,
                "Start with the debug view shown (F3 toggles it): navigation mesh, tap areas, car footprints and "
                "their planned paths");
+  cli.add_option("--area", options.area, "Open this area (1-6) on a fresh game that is not saved")
+      ->check(CLI::Range(1, area::kAreaFiles));
+  cli.add_flag("--bought", options.bought, "Open the area with everything in it bought, on a game that is not saved");
   CLI11_PARSE(cli, argc, argv);
   if (options.verbose) log::SetEcho(LogEcho::Everything);
 

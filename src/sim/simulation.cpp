@@ -38,48 +38,61 @@ std::string Clock(double seconds) {
   return fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
-// Counts the cars that reach their place, by watching each car of the pool turn parked. What
-// each car was is kept in the pool's order, which changes only when the pool grows or shuffles.
+// Counts the cars that reach their place, by watching each car of the pool turn parked, and
+// tells the pacing report of cars that park and cars that give up. What each car was is kept
+// in the pool's order, which changes only when the pool grows or shuffles.
 class ParkedTally {
  public:
+  explicit ParkedTally(PacingRecorder* recorder) : recorder_(recorder) {}
+
   void Frame(Host& host) {
     if (scene_ != host.scene().buildIndex()) {
       // Another area: another pool.
       scene_ = host.scene().buildIndex();
       cars_.clear();
-      parked_.clear();
+      states_.clear();
     }
     if (!CarPool::instance) return;
     const std::vector<CarController*>& pool = CarPool::instance->pool;
     if (!std::equal(pool.begin(), pool.end(), cars_.begin(), cars_.end())) Follow(pool);
+    using State = CarController::State;
     for (std::size_t i = 0; i < pool.size(); ++i) {
-      const bool parked = pool[i]->state == CarController::State::parked;
-      if (parked && !parked_[i]) ++count_;
-      parked_[i] = parked;
+      const CarController* car = pool[i];
+      State& was = states_[i];
+      if (car->state == was) continue;
+      if (car->state == State::parked) {
+        ++count_;
+        if (recorder_) recorder_->CarParked(host, *car);
+      }
+      // Straight from waiting to done is a car that backed off its bay.
+      if (recorder_ && was == State::idle && car->state == State::completed) recorder_->CarGaveUp(host, *car);
+      was = car->state;
     }
   }
   int count() const { return count_; }
   // A reopened game has a pool of its own.
   void Reopened() {
     scene_ = -1;
-    parked_.clear();
+    cars_.clear();
+    states_.clear();
   }
 
  private:
   void Follow(const std::vector<CarController*>& pool) {
-    std::vector<bool> parked(pool.size(), false);
+    std::vector<CarController::State> states(pool.size(), CarController::State::instantiated);
     for (std::size_t i = 0; i < pool.size(); ++i) {
       const auto it = std::find(cars_.begin(), cars_.end(), pool[i]);
-      if (it != cars_.end()) parked[i] = parked_[static_cast<std::size_t>(it - cars_.begin())];
+      if (it != cars_.end()) states[i] = states_[static_cast<std::size_t>(it - cars_.begin())];
     }
     cars_.assign(pool.begin(), pool.end());
-    parked_ = std::move(parked);
+    states_ = std::move(states);
   }
 
+  PacingRecorder* recorder_;
   int scene_ = -1;
   int count_ = 0;
   std::vector<const CarController*> cars_;
-  std::vector<bool> parked_;
+  std::vector<CarController::State> states_;
 };
 
 struct Progress {
@@ -197,8 +210,13 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   Opened game = OpenGame(options, areas, store, clock);
 
   BotPlayer bot(options.seed, options.bot);
-  ParkedTally parked;
+  std::optional<PacingRecorder> recorder;
+  if (options.report) recorder.emplace(options.seed, areas);
+  bot.KeepNotes(options.report);
+  ParkedTally parked(recorder ? &*recorder : nullptr);
   MotionCheck motion;
+  int areasDone = 0;
+  int scene = game.host->scene().buildIndex();
   int minute = 1;
   double still = 0;
   // Game time of the openings before this one: each host counts from 0.
@@ -219,11 +237,20 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     bot.Observe(host);
     parked.Frame(host);
     if (options.motionCheck) motion.Frame(host.scene(), host.time().gameTime);
+    float earned = 0;
     if (moneyChanged) {
       moneyChanged = false;
       const float now = host.preferences().GetFloat(keys::Money, 0);
-      if (now > money) result.summary.earned += now - money;
+      earned = now > money ? now - money : 0;
+      result.summary.earned += earned;
       money = now;
+    }
+    if (recorder) recorder->Frame(host, bot.TakeNotes(), earned);
+    if (host.scene().buildIndex() != scene) {
+      // Each area scene is left only through its gate.
+      if (scene >= 1) ++areasDone;
+      scene = host.scene().buildIndex();
+      if (options.areasToPlay > 0 && areasDone >= options.areasToPlay) break;
     }
 
     while (played() >= 60.0 * minute && 60.0 * minute <= options.seconds) {
@@ -255,6 +282,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     game = OpenGame(options, areas, store, clock);
     bot.Reopened();
     parked.Reopened();
+    scene = -1;  // the boot scene and the area again: no area was left
     // The boot scene's first frame loads the area, whose own first frame fills the card.
     game.host->Step(0);
     game.host->Step(0);
@@ -285,6 +313,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   summary.parked = parked.count();
   summary.bot = bot.counts();
   summary.stateHash = StateHash(host, summary.parked, summary.bot);
+  if (recorder) result.report = recorder->Finish(host);
   const BotCounts& counts = summary.bot;
   result.transcript += fmt::format(
       "end {} taps {} sent {} wrong {} refused-right {} accepted-wrong {} missed {} adverts {} pop-ups {} state {:016x}\n",

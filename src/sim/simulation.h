@@ -24,6 +24,7 @@
 #include "platform/preferences.h"
 #include "scenes/motion_check.h"
 #include "sim/bot_player.h"
+#include "sim/pacing_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,10 @@ struct SimulationOptions {
   std::optional<double> awaySeconds;
   // Minutes of game time between two closings; 0: close at the end of every area.
   double awayEveryMinutes = 0;
+  // Keep a pacing report of the run.
+  bool report = false;
+  // Stop once this many areas are done (the span still caps the run); 0: play the span out.
+  int areasToPlay = 0;
 };
 
 // What the reopenings brought.
@@ -89,6 +94,7 @@ struct SimulationResult {
   int loggedErrors = 0;
   // The worst of every frame, when the options asked for the motion check.
   std::optional<MotionFigures> motion;
+  std::optional<PacingReport> report;  // when asked for
 
   bool ok() const { return errors.empty(); }
 };

@@ -207,9 +207,9 @@ TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
   text << in.rdbuf();
   std::string broken = text.str();
   // Two unrelated faults: a negative price and an unknown chain target.
-  const auto price = broken.find("\"price\": 80");
-  ASSERT_NE(price, std::string::npos) << "area 1's first slot costs 80";
-  broken.replace(price, 11, "\"price\": -80");
+  const auto price = broken.find("\"price\": 110");
+  ASSERT_NE(price, std::string::npos) << "area 1's first slot costs 110";
+  broken.replace(price, 12, "\"price\": -110");
   const auto chain = broken.find("\"bay:101\"");
   ASSERT_NE(chain, std::string::npos);
   broken.replace(chain, 9, "\"bay:999\"");
@@ -222,7 +222,7 @@ TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
                                (folder.path() / "save").string()},
                               env);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("area1.json: slots[0].price: price -80 is negative"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("area1.json: slots[0].price: price -110 is negative"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("unknown chain target \"bay:999\""), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the game does not start"), std::string::npos) << run.err;
 }
