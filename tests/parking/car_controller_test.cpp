@@ -1,5 +1,6 @@
 #include "economy/income_boost_button.h"
 #include "parking/lot_fixture.h"
+#include "platform/turning_path.h"
 #include "state/money_rounding.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
@@ -481,7 +482,18 @@ TEST(ParkingTest, ExitFreesThePlacePaysAndBacksOut) {
     EXPECT_TRUE(Spinning(fresh, car));
 
     fresh.Run(c.backOut / 10 + 1.0 / 60);
-    const glm::vec3 backed = stood - c.backOut * facing;
+    // Toward an exit the back-out bends, its nose swinging round to the exit's side; away
+    // it is straight. Either way it backs the same distance in the same time.
+    const GroundPose start{{stood.x, stood.z}, glm::degrees(std::atan2(facing.x, facing.z))};
+    const int bend = c.drivesToExit
+                         ? (std::remainder(glm::degrees(std::atan2(exit->position().x - stood.x, exit->position().z - stood.z)) -
+                                               start.heading,
+                                           360.0f) >= 0
+                                ? 1
+                                : -1)
+                         : 0;
+    const GroundPose end = BackUp(start, c.backOut, CarController::kBackOutRadius, bend);
+    const glm::vec3 backed{end.position.x, stood.y, end.position.y};
     EXPECT_LT(glm::distance(car.gameObject().position(), backed), 0.05f);
     if (c.drivesToExit) {
       EXPECT_EQ(car.destinationSetter->target.get(), exit);

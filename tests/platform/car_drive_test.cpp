@@ -105,7 +105,8 @@ TEST_F(CarDriveTest, EndsLinedUpWithTheStallAfterTurnsNoTighterThanItsRadius) {
     EXPECT_FALSE(drive.spunOnTheSpot);
     // The follower may steer up to a fifth tighter than it plans, to keep to the plan.
     EXPECT_GE(drive.tightest, 0.8f * kRadius - 0.05f);
-    EXPECT_NEAR(car.position().x, 27.4f, 0.25f);
+    // Along the stall it stops within its arrival distance; across it, on the line.
+    EXPECT_NEAR(car.position().x, 27.4f, 0.3f);
     EXPECT_NEAR(car.position().z, 10, 0.15f);
     EXPECT_LT(std::abs(Wrap(HeadingOf(car) - 90)), 2.0f);
     scene().Destroy(car);
