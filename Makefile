@@ -5,14 +5,20 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libepoxy-dev libstb-dev libsdl2-mixer-dev libsdl2-ttf-dev \
 	libfontconfig-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 
+# Only `make fuzz` needs clang: libFuzzer and its sanitizer runtimes come with it.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 TEST_DIR := build/test
 PLAY_DIR := build/release
 PLAY_ARGS ?=
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := area_file tuning_file build_settings stored_values
 PREFIX ?= /usr/local
 
-.PHONY: install package deps-package deps deps-lint build play test test-sanitize test-release bench format lint clean
+.PHONY: install package deps-package deps deps-lint fuzz-deps build play test test-sanitize test-release bench fuzz pacing format lint clean
 
 # Installs the Debian packages of a list that are missing (as root), or names the one
 # apt-get line to run.
@@ -34,6 +40,9 @@ endef
 
 deps:
 	$(call install-missing,$(PACKAGES))
+
+fuzz-deps:
+	$(call install-missing,$(FUZZ_PACKAGES))
 
 LINT_PACKAGES := clang-format clang-tidy
 
@@ -61,6 +70,25 @@ test-release: build
 
 bench: build
 	@for b in $(PLAY_DIR)/bench_*; do echo "== $$b"; $$b; done
+
+# Each target runs FUZZ_SECONDS from its checked-in seeds; what it finds new stays in
+# $(FUZZ_DIR)/corpus, a crashing input in $(FUZZ_DIR)/crash-*. The g++ builds hold the
+# warnings to errors; clang has other warnings (and none of g++'s -Wrestrict), so here they
+# are only shown.
+fuzz: deps fuzz-deps
+	CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARKLOT_WERROR=OFF \
+	  -DPARKLOT_SANITIZE=ON -DPARKLOT_FUZZ=ON -DPARKLOT_APP=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
+	    $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+# Ten seeds of the attentive bot through all six areas, against the pacing goals.
+pacing: build
+	$(PLAY_DIR)/parklot_pacing --seeds 10 --jobs $(JOBS) --reaction 1.0:2.5 --adverts never
 
 # The game, the simulator, their data, the desktop entry, the icon and the manual pages.
 install: build

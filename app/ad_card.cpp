@@ -1,8 +1,6 @@
 #include "ad_card.h"
 
-#include "draw_context.h"
-
-#include "platform/input.h"
+#include "card_draw.h"
 
 #include <fmt/format.h>
 
@@ -11,27 +9,11 @@
 namespace parklot::app {
 namespace {
 
-// In HUD units, placed like the HUD.
+using card::Box;
+
 constexpr glm::vec2 kCardSize{860, 1100};
-constexpr glm::vec2 kCloseAt{0, -380};
-constexpr glm::vec2 kCloseSize{420, 130};
-
-UiBox Box(glm::vec2 centre, glm::vec2 size) { return {centre - size * 0.5f, centre + size * 0.5f}; }
-
-void Rect(const DrawContext& ctx, const UiPlacement& p, const UiBox& box, glm::vec4 colour, QuadShape shape) {
-  const glm::vec2 a = p.ToScreen(box.min);
-  const glm::vec2 b = p.ToScreen(box.max);
-  QuadStyle style;
-  style.colour = colour;
-  style.shape = shape;
-  ctx.ScreenRect({a.x, b.y}, {b.x, a.y}, style);
-}
-
-void Text(const DrawContext& ctx, const UiPlacement& p, glm::vec2 at, const std::string& text, float size,
-          glm::vec4 colour) {
-  const glm::vec2 s = p.ToScreen(at);
-  ctx.ScreenText(text, size * p.scale, s, s, TextAlign::Centre, colour);
-}
+constexpr glm::vec4 kClose{0.92f, 0.3f, 0.25f, 1};
+constexpr glm::vec4 kKeep{0.24f, 0.72f, 0.36f, 1};
 
 }  // namespace
 
@@ -44,11 +26,33 @@ bool AdCard::showing() const {
   return ads && ads->shown().has_value();
 }
 
+bool AdCard::asking() const { return asking_ && showing(); }
+
 bool AdCard::Tap(glm::vec2 screen, const Viewport& viewport) {
   LocalAdLayer* ads = layer();
-  if (!ads || !ads->shown()) return false;
-  const UiPlacement p = PlaceHud(HudLayer{}, viewport);
-  if (ads->shown()->mayClose && Box(kCloseAt, kCloseSize).Contains(p.ToUnits(screen))) ads->Close();
+  if (!ads || !ads->shown()) {
+    asking_ = false;
+    return false;
+  }
+  const ShownAdvert& ad = *ads->shown();
+  const glm::vec2 at = PlaceHud(HudLayer{}, viewport).ToUnits(screen);
+  const bool on_close = Box(kCloseAt, kButtonSize).Contains(at);
+  if (asking_) {
+    if (on_close) {
+      asking_ = false;
+      ads->Close();
+    } else if (Box(kKeepWatchingAt, kButtonSize).Contains(at)) {
+      asking_ = false;
+    }
+    return true;
+  }
+  if (!ad.mayClose || !on_close) return true;
+  // Leaving a rewarded advert early forfeits what it was watched for: make sure first.
+  if (ad.kind == AdKind::Rewarded && ad.secondsLeft > 0) {
+    asking_ = true;
+  } else {
+    ads->Close();
+  }
   return true;
 }
 
@@ -57,22 +61,28 @@ void AdCard::Draw(const DrawContext& ctx, const Viewport& viewport) const {
   if (!ads || !ads->shown()) return;
   const ShownAdvert& ad = *ads->shown();
   const UiPlacement p = PlaceHud(HudLayer{}, viewport);
-  const glm::vec4 white{1, 1, 1, 1};
+  const bool rewarded = ad.kind == AdKind::Rewarded;
 
-  QuadStyle cover;
-  cover.colour = {0.02f, 0.02f, 0.04f, 0.94f};
-  ctx.ScreenRect({0, 0}, glm::vec2(viewport.width, viewport.height), cover);
-  Rect(ctx, p, Box({0, 0}, kCardSize), {0.16f, 0.22f, 0.42f, 1}, QuadShape::Round);
-  Text(ctx, p, {0, 420}, ad.kind == AdKind::Rewarded ? "REWARDED ADVERT" : "ADVERT", 70, white);
-  Text(ctx, p, {0, 300}, "a local stand-in: nothing is fetched", 36, {0.8f, 0.85f, 1, 1});
-  Rect(ctx, p, Box({0, 60}, {260, 260}), {1, 1, 1, 0.12f}, QuadShape::Circle);
+  card::Cover(ctx, viewport);
+  card::Rect(ctx, p, Box({0, 0}, kCardSize), card::kBody, QuadShape::Round);
+  card::Text(ctx, p, {0, 420}, "ADVERT", 80, card::kWhite);
   const int seconds = static_cast<int>(std::ceil(ad.secondsLeft));
-  Text(ctx, p, {0, 60}, seconds > 0 ? std::to_string(seconds) : "\u2713", 120, white);
-  Text(ctx, p, {0, -160}, seconds > 0 ? fmt::format("ends in {} s", seconds) : "done", 44, {0.8f, 0.85f, 1, 1});
-  if (ad.mayClose) {
-    Rect(ctx, p, Box(kCloseAt, kCloseSize), {0.92f, 0.3f, 0.25f, 1}, QuadShape::Round);
-    Text(ctx, p, kCloseAt, "CLOSE \u2715", 56, white);
+  if (asking()) {
+    card::Text(ctx, p, {0, 200}, "Close and lose", 60, card::kWhite);
+    card::Text(ctx, p, {0, 120}, "the reward?", 60, card::kWhite);
+    card::Text(ctx, p, {0, 20}, fmt::format("{} s to go", seconds), 44, card::kSoft);
+    card::Button(ctx, p, Box(kKeepWatchingAt, kButtonSize), kKeep, "KEEP WATCHING");
+    card::Button(ctx, p, Box(kCloseAt, kButtonSize), kClose, "CLOSE \u2715");
+    ctx.quads.Flush();
+    return;
   }
+  card::Text(ctx, p, {0, 300}, rewarded ? "Watch to the end for your reward" : "The game goes on after it", 40,
+             card::kSoft);
+  card::Rect(ctx, p, Box({0, 60}, {260, 260}), {1, 1, 1, 0.12f}, QuadShape::Circle);
+  card::Text(ctx, p, {0, 60}, seconds > 0 ? std::to_string(seconds) : "\u2713", 120, card::kWhite);
+  const std::string after = rewarded ? "reward earned" : "done";
+  card::Text(ctx, p, {0, -160}, seconds > 0 ? fmt::format("ends in {} s", seconds) : after, 44, card::kSoft);
+  if (ad.mayClose) card::Button(ctx, p, Box(kCloseAt, kButtonSize), kClose, "CLOSE \u2715");
   ctx.quads.Flush();
 }
 

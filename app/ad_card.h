@@ -1,7 +1,8 @@
 #pragma once
-// The local ad stand-in's advert as the player sees it: a full-screen card with what kind of
-// advert it is, a countdown, and a close button once the advert may be closed. While the
-// card shows it takes every tap; only the close button does anything.
+// The local ad layer's advert as the player sees it: a full-screen card that says it is an
+// advert, a countdown, and a close button once the advert may be closed. Closing a rewarded
+// advert before its end first asks whether to lose the reward. While the card shows it
+// takes every tap; only its buttons do anything.
 
 #include "platform/host.h"
 #include "platform/services/local_ad_layer.h"
@@ -14,10 +15,17 @@ struct DrawContext;
 
 class AdCard {
  public:
-  // The host's ad layer, when it is the local stand-in; otherwise the card never shows.
+  // In HUD units, placed like the HUD.
+  static constexpr glm::vec2 kCloseAt{0, -380};
+  static constexpr glm::vec2 kKeepWatchingAt{0, -130};
+  static constexpr glm::vec2 kButtonSize{460, 130};
+
+  // The host's ad layer, when it is the local one; otherwise the card never shows.
   explicit AdCard(Host& host);
 
   bool showing() const;
+  // The early close of a rewarded advert waits for the player's answer.
+  bool asking() const;
   // A tap while the card shows: true when the card took it (always, while it shows).
   bool Tap(glm::vec2 screen, const Viewport& viewport);
   void Draw(const DrawContext& ctx, const Viewport& viewport) const;
@@ -25,6 +33,7 @@ class AdCard {
  private:
   LocalAdLayer* layer() const;
   Host& host_;
+  bool asking_ = false;
 };
 
 }  // namespace parklot::app

@@ -7,9 +7,9 @@
 
 namespace parklot::app {
 
-DesktopServices ProvideServices(Host& host) {
+DesktopServices ProvideServices(Host& host, bool verbose) {
   DesktopServices services;
-  services.audio = std::make_shared<MixerAudio>();
+  services.audio = std::make_shared<MixerAudio>(verbose);
   if (!services.audio->open()) log::Error("{}", services.audio->status());
   host.Provide<AudioService>(services.audio);
   services.haptics = std::make_shared<ControllerHaptics>();

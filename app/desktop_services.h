@@ -18,6 +18,7 @@ struct DesktopServices {
   std::shared_ptr<ControllerHaptics> haptics;
 };
 
-DesktopServices ProvideServices(Host& host);
+// `verbose` lets the sound drivers' own complaints through to the terminal.
+DesktopServices ProvideServices(Host& host, bool verbose = false);
 
 }  // namespace parklot::app

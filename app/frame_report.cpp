@@ -29,4 +29,11 @@ std::string Describe(const FrameReport& report, double startupMs, int width, int
       renderer, width, height, startupMs, report.frames, report.medianMs, report.p99Ms, report.meanMs, report.worstMs);
 }
 
+std::string Describe(const FrameAllocations& a) {
+  const double frames = a.frames > 0 ? static_cast<double>(a.frames) : 1;
+  const auto per_frame = [&](std::uint64_t n) { return static_cast<double>(n) / frames; };
+  return fmt::format("allocations a frame: {:.2f} (the host's step {:.2f}, drawing {:.2f})\n", per_frame(a.total),
+                     per_frame(a.logic), per_frame(a.drawing));
+}
+
 }  // namespace parklot::app

@@ -1,14 +1,17 @@
 #include "game_loop.h"
 
+#include "allocation_count.h"
 #include "frame_report.h"
 #include "screenshot.h"
 
+#include "platform/particles.h"
 #include "scenes/lot_report.h"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 namespace parklot::app {
@@ -20,6 +23,16 @@ constexpr float kLongestStep = 0.1f;  // a stall (a dragged window) must not jum
 constexpr auto kShortestFrame = std::chrono::microseconds(1'000'000 / 120);
 // Long enough for every bay to open, wait its cool-down and have its car roll in.
 constexpr int kBenchmarkWarmUpFrames = 480;
+// A burst lives half a second (30 frames): one every 6 frames keeps five in the air.
+constexpr int kBenchmarkBurstFrames = 6;
+constexpr int kBenchmarkBurstsAtOnce = 30 / kBenchmarkBurstFrames;
+constexpr int kBenchmarkBurstParticles = 16;
+
+// Over the slots of the first area, one after another.
+glm::vec3 BurstSpot(int n) {
+  const float row = static_cast<float>(n % 5);
+  return {n % 2 == 0 ? -6.3f : 6.3f, 0.5f, 9.0f + 3.0f * row};
+}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -27,8 +40,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics)
-    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), card_(host) {}
+GameLoop::GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics, MixerAudio& audio)
+    : window_(window), renderer_(renderer), host_(host), haptics_(haptics), audio_(audio), card_(host), pause_(host) {}
 
 bool GameLoop::PollEvents() {
   bool running = true;
@@ -39,7 +52,16 @@ bool GameLoop::PollEvents() {
         running = false;
         break;
       case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) window_.ToggleFullscreen();
+        if (event.key.repeat) break;
+        if (event.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+          if (pause_.showing()) {
+            running = false;
+          } else {
+            pause_.Open();
+          }
+        }
+        if (event.key.keysym.sym == SDLK_F3) renderer_.ShowDebug(!renderer_.showingDebug());
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
@@ -50,17 +72,27 @@ bool GameLoop::PollEvents() {
         break;
     }
   }
-  return running;
+  return running && !quit_;
 }
 
 void GameLoop::Frame(float dt) {
   const glm::ivec2 size = window_.drawableSize();
   host_.viewport() = {size.x, size.y};
   FrameInput input = input_.TakeFrame();
-  // An advert covers the game: its card takes the taps.
+  // The pause card lies over everything, then an advert's card: each takes the taps.
+  std::erase_if(input.taps, [&](const Tap& tap) {
+    if (!pause_.showing()) return false;
+    if (pause_.Tap(tap.screen, host_.viewport()) == PauseCard::Choice::Quit) quit_ = true;
+    return true;
+  });
   std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
+  const std::uint64_t before_step = AllocationsSoFar();
   host_.Step(dt, input);
-  renderer_.Draw(host_.scene(), host_.viewport(), &card_);
+  audio_.SetDucked(pause_.showing());
+  audio_.Tick(dt);
+  const std::uint64_t before_draw = AllocationsSoFar();
+  renderer_.Draw(host_.scene(), host_.viewport(), &card_, &pause_);
+  last_frame_allocations_ = {before_draw - before_step, AllocationsSoFar() - before_draw};
 }
 
 int GameLoop::Run(const LoopOptions& options) {
@@ -116,19 +148,35 @@ int GameLoop::Benchmark(const LoopOptions& options) {
 
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(options.benchmarkFrames));
+  FrameAllocations allocations;
+  int bursts = 0;
   for (int i = 0; i < options.benchmarkFrames; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = AllocationsSoFar();
     if (!PollEvents()) break;
+    // Purchases keep throwing bursts over the lot, so the timing counts their particles.
+    if (i % kBenchmarkBurstFrames == 0) {
+      ParticleBurst::Spawn(host_.scene(), BurstSpot(bursts), {1, 0.78f, 0.24f, 1}, kBenchmarkBurstParticles,
+                           static_cast<std::uint64_t>(bursts + 1));
+      ++bursts;
+    }
     Frame(kFixedStep);
     window_.Swap();
     // Count the drawing itself, not only the handing over of commands.
     glFinish();
     times.push_back(MillisecondsSince(start));
+    allocations.frames += 1;
+    allocations.total += AllocationsSoFar() - before;
+    allocations.logic += last_frame_allocations_.logic;
+    allocations.drawing += last_frame_allocations_.drawing;
   }
   const glm::ivec2 size = window_.drawableSize();
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << Describe(Summarise(std::move(times)), startup_ms, size.x, size.y, renderer ? renderer : "unknown")
-            << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open);
+            << Describe(allocations)
+            << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open)
+            << fmt::format("purchase bursts thrown while timing: {} ({} on screen at a time)\n", bursts,
+                           kBenchmarkBurstsAtOnce);
   return 0;
 }
 

@@ -6,13 +6,16 @@
 
 #include "ad_card.h"
 #include "haptics.h"
+#include "pause_card.h"
 #include "pointer_input.h"
 #include "renderer.h"
+#include "sound.h"
 #include "window.h"
 
 #include "platform/host.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -27,25 +30,35 @@ struct LoopOptions {
 
 class GameLoop {
  public:
-  GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics);
+  GameLoop(Window& window, Renderer& renderer, Host& host, ControllerHaptics& haptics, MixerAudio& audio);
 
   // The process's exit code.
   int Run(const LoopOptions& options);
 
  private:
-  // Handles the window's events; false once the player closed the window.
+  // Handles the window's events; false once the player closed the window or quit. Esc
+  // pauses, and a second Esc quits.
   bool PollEvents();
   void Frame(float dt);
   int Play();
   int Screenshot(const LoopOptions& options);
   int Benchmark(const LoopOptions& options);
 
+  struct StepAllocations {
+    std::uint64_t logic = 0;    // the host's step
+    std::uint64_t drawing = 0;  // the renderer's
+  };
+
   Window& window_;
   Renderer& renderer_;
   Host& host_;
   ControllerHaptics& haptics_;
+  MixerAudio& audio_;
   AdCard card_;
+  PauseCard pause_;
+  bool quit_ = false;
   PointerInput input_;
+  StepAllocations last_frame_allocations_;
 };
 
 }  // namespace parklot::app

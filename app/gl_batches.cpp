@@ -1,14 +1,21 @@
 #include "gl_batches.h"
 
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
-#include <cmath>
-#include <numeric>
+#include <cstdint>
+#include <iterator>
 
 namespace parklot::app {
+namespace {
 
-QuadShape ShapeOfSprite(const std::string& sprite) {
+// Position, texture coordinates, colour, shape, size, fill, fill amount.
+constexpr int kQuadAttributes[] = {4, 2, 4, 1, 2, 1, 1};
+constexpr int kQuadFloats = 15;
+constexpr std::size_t kQuadVertexBytes = kQuadFloats * sizeof(float);
+// A full lot with its overlays and HUD takes about a fifth of this.
+constexpr std::size_t kQuadBytesPerFrame = std::size_t{1} << 20;
+
+}  // namespace
+
+QuadShape ShapeOfSprite(std::string_view sprite) {
   if (sprite == "round") return QuadShape::Round;
   if (sprite == "circle") return QuadShape::Circle;
   if (sprite == "ring") return QuadShape::Ring;
@@ -18,57 +25,22 @@ QuadShape ShapeOfSprite(const std::string& sprite) {
   return QuadShape::Plain;
 }
 
-StreamBuffer::StreamBuffer(const std::vector<int>& attributeSizes) {
-  stride_ = std::accumulate(attributeSizes.begin(), attributeSizes.end(), 0);
+QuadBatch::QuadBatch(const GlProgram& program) : program_(program), ring_(kQuadBytesPerFrame, kQuadVertexBytes) {
   glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, ring_.buffer());
   int offset = 0;
-  for (std::size_t i = 0; i < attributeSizes.size(); ++i) {
-    glEnableVertexAttribArray(static_cast<GLuint>(i));
-    glVertexAttribPointer(static_cast<GLuint>(i), attributeSizes[i], GL_FLOAT, GL_FALSE,
-                          stride_ * static_cast<GLsizei>(sizeof(float)),
+  for (GLuint i = 0; i < std::size(kQuadAttributes); ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, kQuadAttributes[i], GL_FLOAT, GL_FALSE, static_cast<GLsizei>(kQuadVertexBytes),
                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
-    offset += attributeSizes[i];
+    offset += kQuadAttributes[i];
   }
   glBindVertexArray(0);
+  vertices_.reserve(kQuadBytesPerFrame / sizeof(float) / 4);
 }
 
-StreamBuffer::~StreamBuffer() {
-  glDeleteBuffers(1, &vbo_);
-  glDeleteVertexArrays(1, &vao_);
-}
-
-void StreamBuffer::Draw(const std::vector<float>& vertices) {
-  if (vertices.empty()) return;
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / static_cast<std::size_t>(stride_)));
-}
-
-SolidBatch::SolidBatch() : buffer_({3, 3, 4}) {}
-
-void SolidBatch::Add(const MeshData& mesh, const glm::mat4& model, glm::vec4 colour) {
-  const glm::mat3 linear(model);
-  const glm::mat3 normal = std::abs(glm::determinant(linear)) > 1e-12f ? glm::inverseTranspose(linear) : glm::mat3(1);
-  for (const std::uint32_t index : mesh.indices) {
-    const float* v = &mesh.vertices[static_cast<std::size_t>(index) * 6];
-    const glm::vec3 p = glm::vec3(model * glm::vec4(v[0], v[1], v[2], 1));
-    const glm::vec3 n = normal * glm::vec3(v[3], v[4], v[5]);
-    vertices_.insert(vertices_.end(), {p.x, p.y, p.z, n.x, n.y, n.z, colour.r, colour.g, colour.b, colour.a});
-  }
-}
-
-void SolidBatch::Draw(const GlProgram& program) {
-  program.Use();
-  buffer_.Draw(vertices_);
-  vertices_.clear();
-}
-
-QuadBatch::QuadBatch(const GlProgram& program) : program_(program), buffer_({4, 2, 4, 1, 2, 1, 1}) {}
+QuadBatch::~QuadBatch() { glDeleteVertexArrays(1, &vao_); }
 
 void QuadBatch::Add(const glm::vec4 (&corners)[4], const QuadStyle& style) {
   if (style.colour.a <= 0) return;
@@ -106,7 +78,10 @@ void QuadBatch::Flush() {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glUniform1i(program_.Uniform("uTexture"), 0);
   }
-  buffer_.Draw(vertices_);
+  const std::size_t at = ring_.Write(vertices_.data(), vertices_.size() * sizeof(float));
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / kQuadVertexBytes),
+               static_cast<GLsizei>(vertices_.size() / kQuadFloats));
   vertices_.clear();
   texture_ = 0;
 }

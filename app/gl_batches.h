@@ -1,60 +1,26 @@
 #pragma once
-// Geometry gathered on the CPU during a pass and drawn with as few calls as possible: a
+// Flat quads gathered on the CPU during a pass and drawn with as few calls as possible: a
 // software renderer pays for every draw call, far more than for the few thousand vertices
-// the lot has.
-//
-//   SolidBatch: meshes, transformed and coloured per vertex, drawn in one call.
-//   QuadBatch: flat quads (sprites, UI images, texts) with their shape, fill and colour per
-//   vertex, drawn in order; a change of texture (every text) starts a new call.
-//   GroundBatch: the triangles of the drivable ground in one colour.
+// the lot has. Sprites, UI images and texts carry their shape, fill and colour per vertex
+// and are drawn in order; a change of texture starts a new call. (Meshes: mesh_batch.h.)
 
-#include "gl_meshes.h"
 #include "gl_program.h"
+#include "vertex_ring.h"
 
 #include <epoxy/gl.h>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace parklot::app {
 
-// A streaming vertex buffer with a fixed layout of float attributes.
-class StreamBuffer {
- public:
-  explicit StreamBuffer(const std::vector<int>& attributeSizes);
-  ~StreamBuffer();
-  StreamBuffer(const StreamBuffer&) = delete;
-  StreamBuffer& operator=(const StreamBuffer&) = delete;
-
-  int floatsPerVertex() const { return stride_; }
-  void Draw(const std::vector<float>& vertices);
-
- private:
-  GLuint vao_ = 0;
-  GLuint vbo_ = 0;
-  int stride_ = 0;
-};
-
-class SolidBatch {
- public:
-  SolidBatch();
-  void Add(const MeshData& mesh, const glm::mat4& model, glm::vec4 colour);
-  bool empty() const { return vertices_.empty(); }
-  // Draws and empties the batch.
-  void Draw(const GlProgram& program);
-
- private:
-  StreamBuffer buffer_;
-  std::vector<float> vertices_;
-};
-
 // The shapes the flat program cuts out of a quad; sprite names choose them: "round",
 // "circle", "ring", "arrow", "switch_on", "switch_off"; any other name is a plain quad.
 enum class QuadShape { Plain = 0, Round = 1, Circle = 2, Ring = 3, Arrow = 4, Text = 5, SwitchOn = 6, SwitchOff = 7 };
-QuadShape ShapeOfSprite(const std::string& sprite);
+QuadShape ShapeOfSprite(std::string_view sprite);
 
 enum class QuadFill { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 
@@ -71,6 +37,10 @@ struct QuadStyle {
 class QuadBatch {
  public:
   explicit QuadBatch(const GlProgram& program);
+  ~QuadBatch();
+  QuadBatch(const QuadBatch&) = delete;
+  QuadBatch& operator=(const QuadBatch&) = delete;
+
   // `corners` are the quad's corners in clip space, in the order (0,0), (1,0), (1,1), (0,1)
   // of its texture coordinates.
   void Add(const glm::vec4 (&corners)[4], const QuadStyle& style);
@@ -78,10 +48,13 @@ class QuadBatch {
   void AddTriangle(const glm::vec4 (&corners)[3], glm::vec4 colour);
   // Draws what is gathered, in order; needed before any change of drawing state.
   void Flush();
+  // After the frame's last flush.
+  void EndFrame() { ring_.EndFrame(); }
 
  private:
   const GlProgram& program_;
-  StreamBuffer buffer_;
+  VertexRing ring_;
+  GLuint vao_ = 0;
   std::vector<float> vertices_;
   GLuint texture_ = 0;
 };

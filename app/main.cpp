@@ -8,6 +8,8 @@
 #include "window.h"
 
 #include "platform/data_folder.h"
+#include "platform/debug_draw.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -37,17 +40,23 @@ struct Options {
   std::filesystem::path areasDir = ShippedAreasFolder();
   std::uint64_t seed = 0;
   bool seedGiven = false;
+  bool debugView = false;
   std::optional<std::filesystem::path> screenshot;
   int frames = 60;
   int benchmarkFrames = 0;
+  bool verbose = false;
+  int area = 0;  // from 1; 0: the area of the save
+  bool bought = false;
 };
 
-// A timing run plays area 1 as a player who bought everything would see it, on a store
-// that lives only as long as the run: the player's save is never touched. At level 0 no car
-// gives up waiting, so the bays stay full.
-std::shared_ptr<Preferences> FullyBoughtPreferences(const area::AreaData& area) {
+// A timing run, or a look at a chosen area, plays on a store that lives only as long as the
+// run: the player's save is never touched. A timing run shows area 1 (unless another is
+// chosen) as a player who bought everything would see it; at level 0 no car gives up
+// waiting, so the bays stay full.
+std::shared_ptr<Preferences> ShowcasePreferences(const area::AreaData& area, int number, bool bought) {
   std::shared_ptr<Preferences> store = MakeMemoryPreferences();
-  BuyEverything(*store, area);
+  if (bought) BuyEverything(*store, area);
+  StartInArea(*store, number);
   return store;
 }
 
@@ -64,6 +73,8 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   }
 
   const bool timing = options.benchmarkFrames > 0;
+  // Fontconfig reads its caches on another thread while the window and its context open.
+  std::future<std::string> font_file = std::async(std::launch::async, &app::TextCache::FindFontFile);
   std::string error;
   app::WindowOptions window_options;
   window_options.vsync = !options.screenshot && !timing;
@@ -78,7 +89,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
     std::cerr << "parklot: cannot use the data folder " << options.dataDir << ": " << ec.message() << "\n";
     return 1;
   }
-  auto text = app::TextCache::Open(error);
+  auto text = app::TextCache::Open(font_file.get(), error);
   if (!text) {
     std::cerr << "parklot: " << error << "\n";
     return 1;
@@ -88,11 +99,19 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   Host::Config config;
   config.seed = options.seedGiven ? options.seed : static_cast<std::uint64_t>(std::random_device{}());
   config.clock = std::make_shared<SystemWallClock>();
-  config.preferences = timing ? FullyBoughtPreferences(areas.areas.at(1))
-                              : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
+  const int shown = options.area > 0 ? options.area : 1;
+  if (!areas.areas.count(shown)) {
+    std::cerr << "parklot: there is no area " << shown << " in " << options.areasDir.string() << "\n";
+    return 1;
+  }
+  config.preferences = timing || options.area > 0 || options.bought
+                           ? ShowcasePreferences(areas.areas.at(shown), shown, timing || options.bought)
+                           : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
   config.saveFolder = options.dataDir;
   Host host(config);
-  const app::DesktopServices services = app::ProvideServices(host);
+  const app::DesktopServices services = app::ProvideServices(host, options.verbose);
+  // The movers show their planned paths through it; F3 draws them.
+  host.Provide<DebugDraw>(std::make_shared<DebugDraw>());
   InstallTapResolver(host);
   area::RegisterScenes(host, areas.areas);
   host.LoadSceneNow(area::kBootScene);
@@ -102,7 +121,8 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
-  return app::GameLoop(*window, renderer, host, *services.haptics).Run(loop);
+  renderer.ShowDebug(options.debugView);
+  return app::GameLoop(*window, renderer, host, *services.haptics, *services.audio).Run(loop);
 }
 
 }  // namespace
@@ -129,7 +149,16 @@ int main(int argc, char** argv) {
                  "Time this many frames of area 1 with every slot bought and the bays full, print the figures")
       ->check(CLI::PositiveNumber)
       ->excludes(screenshot);
+  cli.add_flag("--verbose", options.verbose,
+               "Show every log line and the sound drivers' messages on the terminal (by default only faults)");
+  cli.add_flag("--debug-view", options.debugView,
+               "Start with the debug view shown (F3 toggles it): navigation mesh, tap areas, car footprints and "
+               "their planned paths");
+  cli.add_option("--area", options.area, "Open this area (1-6) on a fresh game that is not saved")
+      ->check(CLI::Range(1, area::kAreaFiles));
+  cli.add_flag("--bought", options.bought, "Open the area with everything in it bought, on a game that is not saved");
   CLI11_PARSE(cli, argc, argv);
+  if (options.verbose) log::SetEcho(LogEcho::Everything);
 
   try {
     return RunGame(options, started);

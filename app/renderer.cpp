@@ -1,35 +1,50 @@
 #include "renderer.h"
 
+#include "platform/debug_draw.h"
+#include "platform/debug_view.h"
+#include "platform/host.h"
+
 #include "draw_context.h"
-#include "scenes/drivable_ground.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace parklot::app {
 namespace {
 
-// Solid vertices arrive in world space with their colour.
+// Solid vertices are the unit shapes' own; each instance brings its placement and colour.
 const char* kSolidVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec3 aModel0;
+layout(location = 4) in vec3 aModel1;
+layout(location = 5) in vec3 aModel2;
+layout(location = 6) in vec3 aModel3;
+layout(location = 7) in vec3 aNormal0;
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in float aLit;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColour;
+flat out float vLit;
 void main() {
-  vNormal = aNormal;
+  vLit = aLit;
+  vec3 world = aModel0 * aPos.x + aModel1 * aPos.y + aModel2 * aPos.z + aModel3;
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vColour = aColour;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
+  gl_Position = uViewProj * vec4(world, 1.0);
 })";
 
 const char* kSolidFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColour;
+flat in float vLit;
 uniform vec3 uToLight;
 out vec4 frag;
 void main() {
   vec3 n = normalize(vNormal);
-  float light = 0.58 + 0.5 * max(dot(n, uToLight), 0.0);
+  float light = vLit > 0.5 ? 0.58 + 0.5 * max(dot(n, uToLight), 0.0) : 1.0;
   frag = vec4(vColour.rgb * light, vColour.a);
 })";
 
@@ -112,17 +127,6 @@ void main() {
   frag = vec4(vColour.rgb, vColour.a * alpha);
 })";
 
-void AddGround(const DrawContext& ctx, const Scene& scene, const glm::mat4& viewProj) {
-  for (const auto* ground : scene.FindAll<area::DrivableGround>(false)) {
-    if (!ground->enabled()) continue;
-    for (const auto& t : ground->triangles()) {
-      const glm::vec4 corners[3] = {viewProj * glm::vec4(t[0].x, 0, t[0].y, 1), viewProj * glm::vec4(t[1].x, 0, t[1].y, 1),
-                                    viewProj * glm::vec4(t[2].x, 0, t[2].y, 1)};
-      ctx.quads.AddTriangle(corners, ground->colour);
-    }
-  }
-}
-
 }  // namespace
 
 Renderer::Renderer(TextCache& text)
@@ -130,8 +134,8 @@ Renderer::Renderer(TextCache& text)
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) {
-  DrawContext ctx{quads_, solids_, solid_, text_};
+void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause) {
+  DrawContext ctx{quads_, meshes_, ground_, solid_, text_};
   ctx.pixels = {viewport.width, viewport.height};
   ctx.screen = glm::orthoLH_NO(0.0f, static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
                                -1.0f, 1.0f);
@@ -153,27 +157,56 @@ void Renderer::Draw(Scene& scene, const Viewport& viewport, const AdCard* card) 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  const DrawList list = GatherDrawList(scene);
+  GatherDrawList(scene, list_);
+  DrawList& list = list_;
   if (camera) {
     const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
     const glm::mat4 projection = camera->Projection(aspect);
     const glm::mat4 view_proj = projection * camera->View();
-    // The ground lies under everything and writes no depth: what stands on it draws over it.
-    glDepthMask(GL_FALSE);
-    AddGround(ctx, scene, view_proj);
-    quads_.Flush();
     DrawMeshes(ctx, list, view_proj);
-    DrawWorldFlats(ctx, list, view_proj, 0.5f * static_cast<float>(viewport.height) * projection[1][1]);
-    // Overlays and the HUD lie on top of the world.
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    const float pixels_per_unit = 0.5f * static_cast<float>(viewport.height) * projection[1][1];
+    DrawWorldFlats(ctx, list, view_proj, pixels_per_unit);
+    if (show_debug_) DrawDebug(scene, view_proj, viewport);
+    // Particles, overlays and the HUD lie on top of the world (on the near plane: no depth to clear).
     glDepthMask(GL_FALSE);
+    DrawParticles(ctx, scene, view_proj, pixels_per_unit);
     DrawCanvases(ctx, list, *camera, viewport);
   }
   DrawHuds(ctx, list, viewport);
   if (card) card->Draw(ctx, viewport);
+  if (pause) pause->Draw(ctx, viewport);
   glDepthMask(GL_TRUE);
+  quads_.EndFrame();
+  meshes_.EndFrame();
   text_.EndFrame();
+}
+
+void Renderer::DrawDebug(Scene& scene, const glm::mat4& viewProj, const Viewport& viewport) {
+  constexpr float kLinePixels = 2;
+  const glm::vec2 pixel{2.0f / static_cast<float>(std::max(viewport.width, 1)),
+                        2.0f / static_cast<float>(std::max(viewport.height, 1))};
+  const auto line = [&](const DebugLine& l) {
+    const glm::vec4 a = viewProj * glm::vec4(l.from, 1);
+    const glm::vec4 b = viewProj * glm::vec4(l.to, 1);
+    if (a.w <= 0 || b.w <= 0) return;
+    const glm::vec2 na = glm::vec2(a) / a.w, nb = glm::vec2(b) / b.w;
+    glm::vec2 across = (nb - na) / pixel;
+    if (glm::length(across) < 1e-3f) return;
+    across = glm::normalize(glm::vec2(-across.y, across.x)) * (kLinePixels * 0.5f) * pixel;
+    // In front of everything: the view is there to be seen through the world.
+    const glm::vec4 corners[4] = {{na + across, -1, 1}, {nb + across, -1, 1}, {nb - across, -1, 1}, {na - across, -1, 1}};
+    QuadStyle style;
+    style.colour = l.colour;
+    quads_.Add(corners, style);
+  };
+  const DebugPicture scene_picture = SceneDebugPicture(scene);
+  for (const DebugLine& l : scene_picture.lines) line(l);
+  if (const auto* debug = scene.host().Find<DebugDraw>()) {
+    debug->ForEach([&](const DebugPicture& picture) {
+      for (const DebugLine& l : picture.lines) line(l);
+    });
+  }
+  quads_.Flush();
 }
 
 }  // namespace parklot::app

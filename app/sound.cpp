@@ -4,14 +4,30 @@
 #include "sound_synth.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace parklot::app {
 namespace {
 
 constexpr int kChannels = 16;
+
+// alsa-lib prints to the terminal on its own whenever a device it is asked about is
+// missing (a machine without a sound card gives a screenful). Its handler is process-wide,
+// so setting it in the copy SDL will load later silences those lines.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;  // no alsa-lib, nothing to hush; the handle is kept for SDL's use
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+}
 
 bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -22,7 +38,8 @@ bool OpenDevice() {
 
 }  // namespace
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio(bool verbose) {
+  if (!verbose) SilenceAlsa();
   if (OpenDevice()) {
     status_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "unknown";
   } else {
@@ -43,11 +60,15 @@ MixerAudio::MixerAudio() {
       chunks_.emplace(std::string(name), chunk);
     }
   }
+  music_file_ = WavFile(Synthesise(area::clips::kMusic));
+  music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(music_file_.data(), static_cast<int>(music_file_.size())), 1);
 }
 
 MixerAudio::~MixerAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (music_) Mix_FreeMusic(music_);
   for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -66,7 +87,42 @@ void MixerAudio::SetPaused(bool paused) {
     Mix_Pause(-1);
   } else {
     Mix_Resume(-1);
+    if (!music_name_.empty()) Mix_ResumeMusic();
   }
+}
+
+void MixerAudio::PlayMusic(std::string_view track) {
+  if (music_name_ == track) return;
+  // The game has one track; any name plays it.
+  music_name_ = track;
+  if (!open_ || !music_) return;
+  music_level_ = 0;
+  ApplyMusicLevel();
+  Mix_PlayMusic(music_, -1);
+  if (paused_) Mix_PauseMusic();
+}
+
+void MixerAudio::StopMusic() {
+  music_name_.clear();
+  music_level_ = 0;
+  if (open_) Mix_HaltMusic();
+}
+
+void MixerAudio::Tick(float realSeconds) {
+  if (music_name_.empty()) return;
+  constexpr float kDuckedLevel = 0.45f;
+  const float goal = paused_ ? 0.0f : ducked_ ? kDuckedLevel : 1.0f;
+  const float step = realSeconds / kMusicFadeSeconds;
+  music_level_ = goal > music_level_ ? std::min(goal, music_level_ + step) : std::max(goal, music_level_ - step);
+  if (!open_) return;
+  ApplyMusicLevel();
+  // Faded out under the pause: hold the track where it is, to go on from there.
+  if (paused_ && music_level_ <= 0 && !Mix_PausedMusic()) Mix_PauseMusic();
+}
+
+void MixerAudio::ApplyMusicLevel() {
+  // Loudness follows the square of the fader, so the fade sounds even.
+  Mix_VolumeMusic(static_cast<int>(std::lround(MIX_MAX_VOLUME * music_level_ * music_level_)));
 }
 
 }  // namespace parklot::app

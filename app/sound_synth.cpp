@@ -1,5 +1,6 @@
 #include "sound_synth.h"
 
+#include "music_synth.h"
 #include "scenes/sound_clips.h"
 
 #include <glm/gtc/constants.hpp>
@@ -75,8 +76,30 @@ Voice Click(float start, float length) {
   };
 }
 
+// A major triad rolled upward over the register's click, ringing on as a chord.
 std::vector<std::int16_t> CashRegister() {
-  return Render(0.9f, {Click(0, 0.05f), Bell(1318.5f, 0.03f, 5), Bell(1760.0f, 0.11f, 4.5f)});
+  return Render(0.9f, {Click(0, 0.05f), Bell(1046.5f, 0.02f, 5), Bell(1318.5f, 0.09f, 5), Bell(1568.0f, 0.16f, 4.5f)});
+}
+
+// Two soft blips a fifth apart.
+std::vector<std::int16_t> Coin() {
+  return Render(0.14f, {Tone(1318.5f, 0, 0.06f), Tone(1975.5f, 0.06f, 0.07f)}, 0.45f);
+}
+
+// The coin's blips, then a sparkle of bells climbing an octave: louder and longer than a coin.
+std::vector<std::int16_t> VipReward() {
+  return Render(0.8f, {Tone(1318.5f, 0, 0.06f), Tone(1975.5f, 0.06f, 0.07f), Bell(1568.0f, 0.14f, 6),
+                       Bell(1975.5f, 0.2f, 6), Bell(2349.3f, 0.26f, 5), Bell(2637.0f, 0.32f, 4)},
+                0.68f);
+}
+
+// A rising arpeggio that lands on a held major chord.
+std::vector<std::int16_t> LevelUp() {
+  std::vector<Voice> voices;
+  const float notes[] = {523.3f, 659.3f, 784.0f, 1046.5f, 1318.5f};
+  for (int i = 0; i < 5; ++i) voices.push_back(Tone(notes[i], 0.09f * static_cast<float>(i), 0.14f, 0.8f));
+  for (float f : {523.3f, 659.3f, 784.0f, 1046.5f}) voices.push_back(Bell(f, 0.47f, 2.6f));
+  return Render(1.3f, voices);
 }
 
 std::vector<std::int16_t> CarParked() {
@@ -114,6 +137,13 @@ std::vector<std::int16_t> Horn() {
   return Render(0.42f, {reed(392), reed(494)}, 0.55f);
 }
 
+std::vector<std::int16_t> Music() {
+  std::vector<float> loop = MusicLoop();
+  std::vector<std::int16_t> out(loop.size());
+  for (std::size_t i = 0; i < loop.size(); ++i) out[i] = static_cast<std::int16_t>(std::lround(loop[i] * 32767.0f));
+  return out;
+}
+
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -133,6 +163,10 @@ std::vector<std::int16_t> Synthesise(std::string_view clip) {
   if (clip == c::kParkSelect) return ParkSelect();
   if (clip == c::kParkSelectWrong) return ParkSelectWrong();
   if (clip == c::kHorn) return Horn();
+  if (clip == c::kCoin) return Coin();
+  if (clip == c::kVipReward) return VipReward();
+  if (clip == c::kLevelUp) return LevelUp();
+  if (clip == c::kMusic) return Music();
   return {};
 }
 

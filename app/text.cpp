@@ -14,7 +14,16 @@ constexpr std::array<int, 21> kSizes{10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40,
 constexpr std::uint64_t kKeepFrames = 120;
 constexpr int kPadding = 2;  // empty pixels around each text, so filtering never reaches a neighbour
 
-std::string FindFont() {
+int DrawSize(float wanted) {
+  for (int size : kSizes) {
+    if (static_cast<float>(size) >= wanted) return size;
+  }
+  return kSizes.back();
+}
+
+}  // namespace
+
+std::string TextCache::FindFontFile() {
   std::string file;
   if (!FcInit()) return file;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"));
@@ -30,22 +39,13 @@ std::string FindFont() {
   return file;
 }
 
-int DrawSize(float wanted) {
-  for (int size : kSizes) {
-    if (static_cast<float>(size) >= wanted) return size;
-  }
-  return kSizes.back();
-}
-
-}  // namespace
-
-std::unique_ptr<TextCache> TextCache::Open(std::string& error) {
+std::unique_ptr<TextCache> TextCache::Open(const std::string& fontFile, std::string& error) {
   if (TTF_Init() != 0) {
     error = fmt::format("cannot start the text drawing ({})", TTF_GetError());
     return nullptr;
   }
   std::unique_ptr<TextCache> cache(new TextCache());
-  cache->font_file_ = FindFont();
+  cache->font_file_ = fontFile;
   if (cache->font_file_.empty()) {
     error = "no font found: fontconfig knows no match for \"DejaVu Sans:bold\" (install fonts-dejavu-core)";
     return nullptr;
@@ -114,11 +114,11 @@ void TextCache::Clear() {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, empty.data());
 }
 
-const TextSprite* TextCache::Get(const std::string& text, float pixelSize, float wrapPixels, TextAlign align) {
+const TextSprite* TextCache::Get(std::string_view text, float pixelSize, float wrapPixels, TextAlign align) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   const int size = DrawSize(pixelSize);
   const int wrap = wrapPixels > 0 ? static_cast<int>(std::ceil(wrapPixels * static_cast<float>(size) / pixelSize)) : 0;
-  const Key key{text, size, wrap, static_cast<int>(align)};
+  const KeyView key{text, size, wrap, static_cast<int>(align)};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
     return &it->second.sprite;
@@ -129,7 +129,8 @@ const TextSprite* TextCache::Get(const std::string& text, float pixelSize, float
   TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                 : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                             : TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+  const std::string owned(text);
+  SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255},
                                                       static_cast<Uint32>(wrap));
   if (!drawn) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
@@ -143,14 +144,14 @@ const TextSprite* TextCache::Get(const std::string& text, float pixelSize, float
     return nullptr;
   }
   // Only the coverage is kept: the alpha of the white glyphs.
-  std::vector<unsigned char> coverage(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+  coverage_.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
   for (int row = 0; row < rgba->h; ++row) {
     const auto* from = static_cast<const unsigned char*>(rgba->pixels) + row * rgba->pitch;
-    for (int col = 0; col < rgba->w; ++col) coverage[static_cast<std::size_t>(row * rgba->w + col)] = from[col * 4 + 3];
+    for (int col = 0; col < rgba->w; ++col) coverage_[static_cast<std::size_t>(row * rgba->w + col)] = from[col * 4 + 3];
   }
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE, coverage_.data());
 
   Entry entry;
   const float atlas = static_cast<float>(kAtlasSize);
@@ -162,7 +163,7 @@ const TextSprite* TextCache::Get(const std::string& text, float pixelSize, float
   entry.sprite.pixelSize = size;
   entry.lastUsed = frame_;
   SDL_FreeSurface(rgba);
-  return &entries_.emplace(key, entry).first->second.sprite;
+  return &entries_.emplace(Key{owned, size, wrap, static_cast<int>(align)}, entry).first->second.sprite;
 }
 
 void TextCache::EndFrame() {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -36,8 +37,12 @@ class TextCache {
  public:
   static constexpr int kAtlasSize = 1024;
 
-  // Nothing when no font can be found or opened; `error` says why. Needs a GL context.
-  static std::unique_ptr<TextCache> Open(std::string& error);
+  // The file fontconfig finds for "DejaVu Sans:bold", empty when it finds none. It needs no GL
+  // context, so the game looks it up while its window opens.
+  static std::string FindFontFile();
+  // Nothing when there is no font file or it cannot be opened; `error` says why. Needs a GL
+  // context.
+  static std::unique_ptr<TextCache> Open(const std::string& fontFile, std::string& error);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -45,7 +50,7 @@ class TextCache {
   // The text drawn at no less than `pixelSize`; lines break at newlines, and also at
   // `wrapPixels` (measured at `pixelSize`) when that is above 0. Null for an empty text, one
   // the font cannot draw, or one that does not fit in what is left of the atlas this frame.
-  const TextSprite* Get(const std::string& text, float pixelSize, float wrapPixels, TextAlign align);
+  const TextSprite* Get(std::string_view text, float pixelSize, float wrapPixels, TextAlign align);
 
   // Lets go of texts no frame has asked for in a while; empties a full atlas.
   void EndFrame();
@@ -68,10 +73,35 @@ class TextCache {
     int height = 0;
     int x = 0;
   };
-  using Key = std::tuple<std::string, int, int, int>;
+  // Texts are looked up by view, so a text drawn again costs no copy of it.
+  struct Key {
+    std::string text;
+    int size;
+    int wrap;
+    int align;
+  };
+  struct KeyView {
+    std::string_view text;
+    int size;
+    int wrap;
+    int align;
+  };
+  struct KeyLess {
+    using is_transparent = void;
+    static KeyView View(const Key& k) { return {k.text, k.size, k.wrap, k.align}; }
+    static KeyView View(const KeyView& k) { return k; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      const KeyView x = View(a);
+      const KeyView y = View(b);
+      return std::tie(x.size, x.wrap, x.align, x.text) < std::tie(y.size, y.wrap, y.align, y.text);
+    }
+  };
+
   std::string font_file_;
   std::map<int, TTF_Font*> fonts_;
-  std::map<Key, Entry> entries_;
+  std::map<Key, Entry, KeyLess> entries_;
+  std::vector<unsigned char> coverage_;  // one text's pixels on their way to the atlas
   std::vector<Shelf> shelves_;
   int next_shelf_y_ = 0;
   bool full_ = false;

@@ -64,15 +64,16 @@ void DrawTree(const DrawContext& ctx, const GameObject& object, const GameObject
 }  // namespace
 
 void DrawContext::ScreenRect(glm::vec2 min, glm::vec2 max, const QuadStyle& style) const {
-  // Texture coordinates start at the bottom left; screen pixels count down from the top.
-  const glm::vec4 corners[4] = {screen * glm::vec4(min.x, max.y, 0, 1), screen * glm::vec4(max.x, max.y, 0, 1),
-                                screen * glm::vec4(max.x, min.y, 0, 1), screen * glm::vec4(min.x, min.y, 0, 1)};
+  // Texture coordinates start at the bottom left; screen pixels count down from the top. On
+  // the near plane, so the depth test always passes: the screen lies over the whole world.
+  const glm::vec4 corners[4] = {screen * glm::vec4(min.x, max.y, -1, 1), screen * glm::vec4(max.x, max.y, -1, 1),
+                                screen * glm::vec4(max.x, min.y, -1, 1), screen * glm::vec4(min.x, min.y, -1, 1)};
   QuadStyle sized = style;
   sized.size = max - min;
   quads.Add(corners, sized);
 }
 
-void DrawContext::ScreenText(const std::string& content, float pixelSize, glm::vec2 min, glm::vec2 max,
+void DrawContext::ScreenText(std::string_view content, float pixelSize, glm::vec2 min, glm::vec2 max,
                              TextAlign align, glm::vec4 colour) const {
   if (content.empty() || pixelSize < 1 || colour.a <= 0) return;
   const float wrap = max.x - min.x > 1 ? max.x - min.x : 0;
@@ -92,17 +93,19 @@ void DrawContext::ScreenText(const std::string& content, float pixelSize, glm::v
   ScreenRect({left, centre_y - size.y * 0.5f}, {left + size.x, centre_y + size.y * 0.5f}, style);
 }
 
-void DrawCanvases(const DrawContext& ctx, const DrawList& list, const Camera& camera, const Viewport& viewport) {
-  struct Placed {
-    const WorldCanvas* canvas;
-    CanvasPlacement where;
-  };
-  std::vector<Placed> placed;
+void DrawCanvases(const DrawContext& ctx, DrawList& list, const Camera& camera, const Viewport& viewport) {
+  auto& placed = list.placed;
+  placed.clear();
   for (const WorldCanvas* canvas : list.canvases) {
-    if (auto where = PlaceCanvas(*canvas, camera, viewport)) placed.push_back({canvas, *where});
+    if (auto where = PlaceCanvas(*canvas, camera, viewport)) placed.push_back({canvas, *where, placed.size()});
   }
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.where.depth > b.where.depth; });
-  for (const Placed& p : placed) {
+  // The farthest first; among equals the hierarchy's order (std::sort needs no buffer, unlike
+  // std::stable_sort).
+  std::sort(placed.begin(), placed.end(), [](const DrawList::PlacedCanvas& a, const DrawList::PlacedCanvas& b) {
+    if (a.where.depth != b.where.depth) return a.where.depth > b.where.depth;
+    return a.order < b.order;
+  });
+  for (const DrawList::PlacedCanvas& p : placed) {
     const GameObject& root = p.canvas->gameObject();
     DrawTree(ctx, root, root, p.where.placement, 1);
   }

@@ -25,7 +25,9 @@ void Gather(const GameObject& object, DrawList& list) {
   }
   for (const auto& component : object.components()) {
     if (!component->enabled()) continue;
-    if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
+    if (const auto* ground = dynamic_cast<const area::DrivableGround*>(component.get())) {
+      list.grounds.push_back(ground);
+    } else if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
       if (mesh->visible && !mesh->materials.empty()) list.meshes.push_back(mesh);
     } else if (dynamic_cast<const SpriteRenderer*>(component.get()) || dynamic_cast<const Label*>(component.get())) {
       list.flats.push_back(component.get());
@@ -34,9 +36,9 @@ void Gather(const GameObject& object, DrawList& list) {
   for (const GameObject* child : object.children()) Gather(*child, list);
 }
 
-void AddMesh(const DrawContext& ctx, const MeshRenderer& mesh) {
+void AddMesh(const DrawContext& ctx, const MeshRenderer& mesh, const glm::mat4& viewProj) {
   const glm::mat4 model = glm::scale(glm::translate(mesh.gameObject().localToWorld(), mesh.offset), mesh.size);
-  ctx.solids.Add(UnitMesh(mesh.shape), model, mesh.materials.front().colour);
+  ctx.meshes.Add(mesh.shape, model, mesh.materials.front().colour, (viewProj * model[3]).w);
 }
 
 }  // namespace
@@ -47,28 +49,44 @@ void DrawContext::GroundQuad(const glm::mat4& mvp, const QuadStyle& style) const
   quads.Add(corners, style);
 }
 
-DrawList GatherDrawList(const Scene& scene) {
-  DrawList list;
-  for (const GameObject* root : scene.Roots()) Gather(*root, list);
-  return list;
+void DrawList::Clear() {
+  grounds.clear();
+  meshes.clear();
+  flats.clear();
+  canvases.clear();
+  huds.clear();
+  placed.clear();
+}
+
+void GatherDrawList(const Scene& scene, DrawList& list) {
+  list.Clear();
+  scene.ForEachRoot([&](const GameObject& root) { Gather(root, list); });
 }
 
 void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj) {
   ctx.solid.Use();
   glUniformMatrix4fv(ctx.solid.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(ctx.solid.Uniform("uToLight"), 1, glm::value_ptr(kToLight));
+  // A see-through ground lies under everything and hides nothing.
+  glDepthMask(GL_FALSE);
+  ctx.ground.Draw(list.grounds, ctx.solid, false);
+  // Opaque meshes replace what they cover: no blending to pay for. An opaque ground comes
+  // after them in the same state, where they hide it.
   glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   for (const MeshRenderer* mesh : list.meshes) {
-    if (mesh->materials.front().colour.a >= 1) AddMesh(ctx, *mesh);
+    if (mesh->materials.front().colour.a >= 1) AddMesh(ctx, *mesh, viewProj);
   }
-  ctx.solids.Draw(ctx.solid);
+  ctx.meshes.DrawNearestFirst(ctx.solid);
+  ctx.ground.Draw(list.grounds, ctx.solid, true);
+  glEnable(GL_BLEND);
   // See-through meshes after the solid ones, without hiding what lies behind them.
   glDepthMask(GL_FALSE);
   for (const MeshRenderer* mesh : list.meshes) {
     const float a = mesh->materials.front().colour.a;
-    if (a > 0 && a < 1) AddMesh(ctx, *mesh);
+    if (a > 0 && a < 1) AddMesh(ctx, *mesh, viewProj);
   }
-  ctx.solids.Draw(ctx.solid);
+  ctx.meshes.DrawInOrder(ctx.solid);
 }
 
 void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit) {

@@ -1,14 +1,18 @@
 // The headless simulator's command line: plays the real game with the bot player for a span
-// of game time and prints the transcript (see sim/simulation.h for its lines).
+// of game time and prints the transcript (see sim/simulation.h for its lines), and on request
+// a pacing report (see sim/pacing_report.h).
 
+#include "bot_options.h"
 #include "sim/simulation.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -34,9 +38,14 @@ int main(int argc, char** argv) {
                  "Folder of the save (progress.sqlite), the tuning file and the event log; the run starts from the "
                  "save and leaves its progress there (default: a store in memory, no files)");
   cli.add_option("--areas", options.areasDir, "Folder of the area data files")->capture_default_str();
-  cli.add_option("--mistakes", options.bot.mistakeRate,
-                 "Share of place taps the bot aims at a place the car does not accept; 1: only such taps")
-      ->check(CLI::Range(0.0f, 1.0f))
+  BotOptions bot(options.bot);
+  bot.AddTo(cli);
+  std::filesystem::path reportFile;
+  cli.add_option("--report", reportFile,
+                 "Write a pacing report (events, a summary per area, the pacing goals) as JSON to this file and its "
+                 "readable summary to standard output after the transcript");
+  cli.add_option("--areas-to-play", options.areasToPlay, "Stop once this many areas are done (0: play the span out)")
+      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   double awaySeconds = 0;
   cli.add_option("--away", awaySeconds,
@@ -46,6 +55,11 @@ int main(int argc, char** argv) {
   cli.add_option("--away-every", options.awayEveryMinutes,
                  "With --away: close the game every this many minutes of game time instead of at area boundaries")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--area", options.startArea, "Start in this area (1 to 6) whatever the save says")
+      ->check(CLI::Range(1, 6));
+  cli.add_flag("--motion-check", options.motionCheck,
+               "Watch every frame for cars that pass into each other, leave the drivable ground or stand askew "
+               "in their stall, and print the worst figures after the transcript");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -71,10 +85,24 @@ int main(int argc, char** argv) {
     std::cerr << "parklot_sim: --away-every needs --away SECONDS\n";
     return 1;
   }
+  if (!bot.Apply("parklot_sim")) return 1;
+  options.report = !reportFile.empty();
 
   try {
     const SimulationResult result = RunSimulation(options);
-    std::cout << result.transcript << std::flush;
+    std::cout << result.transcript;
+    if (result.motion) std::cout << result.motion->Line() << "\n";
+    std::cout << std::flush;
+    if (result.report) {
+      std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
+      out << ReportJson(*result.report);
+      out.close();
+      if (!out) {
+        std::cerr << "parklot_sim: cannot write the report to " << reportFile.string() << "\n";
+        return 1;
+      }
+      std::cout << ReportText(*result.report) << std::flush;
+    }
     // The game's own log lines have gone to standard error as they came.
     for (const std::string& problem : result.errors) std::cerr << "parklot_sim: " << problem << "\n";
     return result.ok() ? 0 : 1;

@@ -2,17 +2,20 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/preferences.h"
 
 namespace parklot {
 namespace {
 
-// ---- Preferences store against raw SQLite ----
+// ---- Preferences store against raw SQLite, in one run ----
 
 namespace fs = std::filesystem;
 
@@ -36,22 +39,6 @@ class BenchFolder {
 };
 
 constexpr const char* kBenchKey = "bench.coins";
-
-void BM_StoreWriteInt(benchmark::State& state) {
-  BenchFolder folder;
-  auto prefs = OpenPreferencesFile(folder / "store.db");
-  int value = 0;
-  for (auto _ : state) prefs->SetInt(kBenchKey, ++value);
-}
-BENCHMARK(BM_StoreWriteInt);
-
-void BM_StoreReadInt(benchmark::State& state) {
-  BenchFolder folder;
-  auto prefs = OpenPreferencesFile(folder / "store.db");
-  prefs->SetInt(kBenchKey, 42);
-  for (auto _ : state) benchmark::DoNotOptimize(prefs->GetInt(kBenchKey));
-}
-BENCHMARK(BM_StoreReadInt);
 
 // The same table and statements the store uses, with nothing around them.
 class RawDatabase {
@@ -107,23 +94,69 @@ class RawDatabase {
   sqlite3_stmt* select_ = nullptr;
 };
 
-void BM_RawSqliteUpsert(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  if (n == 0) return 0;
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Microseconds per call of `op`, over one block of calls.
+template <typename Op>
+double TimeBlock(Op& op) {
+  constexpr int kCalls = 200;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCalls; ++i) op();
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / kCalls;
+}
+
+// Each iteration is one round: a block of the store's calls and a block of raw SQLite's, in
+// alternating order, so that a drift of the machine's speed during the run falls on both
+// alike. The counters are the medians over the rounds and their ratio.
+template <typename StoreOp, typename RawOp>
+void Interleave(benchmark::State& state, StoreOp store, RawOp raw) {
+  std::vector<double> store_us;
+  std::vector<double> raw_us;
+  bool store_first = true;
+  for (auto _ : state) {
+    if (store_first) {
+      store_us.push_back(TimeBlock(store));
+      raw_us.push_back(TimeBlock(raw));
+    } else {
+      raw_us.push_back(TimeBlock(raw));
+      store_us.push_back(TimeBlock(store));
+    }
+    store_first = !store_first;
+  }
+  const double s = Median(store_us);
+  const double r = Median(raw_us);
+  state.counters["store_us"] = s;
+  state.counters["sqlite_us"] = r;
+  state.counters["store_per_sqlite"] = r > 0 ? s / r : 0;
+}
+
+void BM_ReadIntStoreVsSqlite(benchmark::State& state) {
   BenchFolder folder;
+  auto prefs = OpenPreferencesFile(folder / "store.db");
+  RawDatabase db(folder / "raw.db");
+  prefs->SetInt(kBenchKey, 42);
+  db.Upsert(kBenchKey, 42);
+  Interleave(
+      state, [&] { benchmark::DoNotOptimize(prefs->GetInt(kBenchKey)); },
+      [&] { benchmark::DoNotOptimize(db.Select(kBenchKey)); });
+}
+BENCHMARK(BM_ReadIntStoreVsSqlite)->Iterations(200);
+
+void BM_WriteIntStoreVsSqlite(benchmark::State& state) {
+  BenchFolder folder;
+  auto prefs = OpenPreferencesFile(folder / "store.db");
   RawDatabase db(folder / "raw.db");
   int value = 0;
-  for (auto _ : state) db.Upsert(kBenchKey, ++value);
+  Interleave(
+      state, [&] { prefs->SetInt(kBenchKey, ++value); }, [&] { db.Upsert(kBenchKey, ++value); });
 }
-BENCHMARK(BM_RawSqliteUpsert);
-
-void BM_RawSqliteSelect(benchmark::State& state) {
-  BenchFolder folder;
-  RawDatabase db(folder / "raw.db");
-  db.Upsert(kBenchKey, 42);
-  for (auto _ : state) benchmark::DoNotOptimize(db.Select(kBenchKey));
-}
-BENCHMARK(BM_RawSqliteSelect);
+BENCHMARK(BM_WriteIntStoreVsSqlite)->Iterations(40);
 
 }  // namespace
 }  // namespace parklot
-
-

@@ -58,9 +58,10 @@ void IncomeBoostPanel::Activate() {
   auto answer = [this, alive = std::weak_ptr<bool>(alive_)](bool watched) {
     if (alive.expired()) return;  // the scene ended while the advert played
     if (!watched) {
-      // The pop-up stays open; the time scale stays as the advert left it: still 0 when no
-      // advert was ready, 1 after one that was shown and skipped.
+      // The pop-up stays open, and its backdrop takes every tap: the game must not run on
+      // behind it (an advert that was shown has set the time scale back to 1).
       SetButtonsInteractable(true);
+      if (gameObject().activeSelf()) host().time().SetTimeScale(0);
       return;
     }
     AnalyticsExtension::LogRVWatched("income_boost_panel");

@@ -3,6 +3,8 @@
 #include "platform/host.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "presentation/audio_manager.h"
+#include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/analytics_extension.h"
 #include "state/game_manager.h"
@@ -27,10 +29,13 @@ float CurrentMoney() { return GameManager::instance ? GameManager::instance->Mon
 bool PayWithMoney(float price) {
   if (!GameManager::instance) return false;
   const float money = GameManager::instance->Money();
-  if (price > money) return false;
+  // Written as the rule reads, so a money value that is not a number buys nothing.
+  if (!(price <= money)) return false;
   GameManager::instance->SetMoney(money - price);
   return true;
 }
+
+void AsOnePurchase(const std::function<void()>& steps) { Host::Current().preferences().WriteAtomically(steps); }
 
 bool PayByTap(const BoxCollider* priceTapArea, float price) {
   if (!priceTapArea || !priceTapArea->isActiveAndEnabled()) return false;
@@ -76,6 +81,11 @@ void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::st
 
 void SetShown(GameObject* element, bool shown) {
   if (element) element->SetActive(shown);
+}
+
+void Celebrate(const GameObject& bought) {
+  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  if (UIController::instance) UIController::instance->CelebratePurchase(bought.position());
 }
 
 }  // namespace parklot::purchase

@@ -25,8 +25,13 @@ void ShowPrice(Label* label, float price, float money);
 // The current area's money, or 0 without a progress store.
 float CurrentMoney();
 
-// Takes the price from Money when there is enough; returns whether it was paid.
+// Takes the price from Money when the price is at most Money; returns whether it was paid.
 bool PayWithMoney(float price);
+
+// Runs the stored steps of one purchase (the payment, what it buys, the counters it moves) as
+// one batch of the save, so that a crash part way through never keeps the payment and loses
+// what it bought. Listeners still hear every step as it happens.
+void AsOnePurchase(const std::function<void()>& steps);
 
 // A tap on the object pays only through the price sign's tap area, and only while it is on.
 bool PayByTap(const BoxCollider* priceTapArea, float price);
@@ -47,6 +52,9 @@ void UnlockWithRewardedAdvert(Button* button, std::weak_ptr<bool> alive, std::st
                               std::function<bool()> purchased, std::function<void()> unlock);
 
 void SetShown(GameObject* element, bool shown);
+
+// The moment of a purchase: the buy chord and a burst of particles where `bought` stands.
+void Celebrate(const GameObject& bought);
 
 }  // namespace purchase
 }  // namespace parklot

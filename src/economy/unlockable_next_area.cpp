@@ -3,6 +3,7 @@
 #include "economy/purchase.h"
 #include "platform/host.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "presentation/audio_manager.h"
 #include "presentation/tutorial.h"
@@ -15,6 +16,7 @@
 #include "state/remote_variables.h"
 #include "state/stored_values.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,7 +97,8 @@ void WriteBack(Preferences& store, const KeptProgress& kept) {
 }
 
 // Area a is the scene with build index a + 1; index 0 is not an area.
-void LoadNextArea(Host& host) { host.LoadScene(GameManager::Area() + 1); }
+// A stored area outside the run of areas loads the nearest one.
+void LoadNextArea(Host& host) { host.LoadScene(std::clamp(GameManager::Area(), 0, GameManager::AreaCount - 1) + 1); }
 
 }  // namespace
 
@@ -114,7 +117,11 @@ void UnlockableNextArea::ShowPrice() { purchase::ShowPrice(txtPrice, price, Curr
 void UnlockableNextArea::OnTapped() {
   // The gate keeps its collider while it shrinks; a second tap must not pay twice.
   if (ending_) return;
-  if (purchase::PayWithMoney(price)) OnLevelUpTrigger();
+  purchase::AsOnePurchase([this] {
+    if (!purchase::PayWithMoney(price)) return;
+    purchase::Celebrate(gameObject());
+    OnLevelUpTrigger();
+  });
 }
 
 void UnlockableNextArea::OnLevelUpTrigger() {
@@ -124,15 +131,18 @@ void UnlockableNextArea::OnLevelUpTrigger() {
   }
   ending_ = true;
 
-  if (RemoteVariables::inter_trigger_onlevelend &&
-      GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
-    AdsManager::instance->ShowInterstitial();
-  }
-  AnalyticsExtension::LogLevelCompleted(GameManager::PlayedLevel() + 1);
-  GameManager::SetArea(GameManager::Area() + 1);
-  GameManager::SetPlayedLevel(GameManager::PlayedLevel() + 1);
-  if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(GameManager::PlayedLevel() + 1);
-  if (GameManager::Area() >= GameManager::AreaCount) StartAreasOver(host().preferences());
+  // The area step and the start-over are saved with the payment that bought them.
+  purchase::AsOnePurchase([this] {
+    if (RemoteVariables::inter_trigger_onlevelend &&
+        GameManager::UnlockedSlotCount() >= RemoteVariables::first_inter_slot && AdsManager::instance) {
+      AdsManager::instance->ShowInterstitial();
+    }
+    AnalyticsExtension::LogLevelCompleted(SaturatingAdd(GameManager::PlayedLevel(), 1));
+    GameManager::SetArea(SaturatingAdd(GameManager::Area(), 1));
+    GameManager::SetPlayedLevel(SaturatingAdd(GameManager::PlayedLevel(), 1));
+    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(SaturatingAdd(GameManager::PlayedLevel(), 1));
+    if (GameManager::Area() >= GameManager::AreaCount) StartAreasOver(host().preferences());
+  });
 
   host().tweens().Scale(gameObject(), glm::vec3(0), kShrinkSeconds).SetEase(Ease::InBack);
   // The HUD runs the cover, so the load must not depend on the gate still being there.

@@ -1,13 +1,13 @@
 #include "economy/unlockable_slot.h"
 
-#include "parking/parking_place.h"
 #include "economy/purchase.h"
+#include "parking/parking_place.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
-#include "presentation/audio_manager.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -73,7 +73,9 @@ void UnlockableSlot::SetUnlocked() {
 }
 
 void UnlockableSlot::OnTapped() {
-  if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  purchase::AsOnePurchase([this] {
+    if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  });
 }
 
 void UnlockableSlot::UnlockRW() {
@@ -82,17 +84,21 @@ void UnlockableSlot::UnlockRW() {
 }
 
 void UnlockableSlot::Unlock() {
+  purchase::AsOnePurchase([this] { UnlockSteps(); });
+}
+
+void UnlockableSlot::UnlockSteps() {
   if (auto* analytics = host().Find<AnalyticsService>()) {
-    analytics->SendEvent("parkinglot_unlocked", GameManager::PlayedLevel() + 1, {{"id", id}});
+    analytics->SendEvent("parkinglot_unlocked", SaturatingAdd(GameManager::PlayedLevel(), 1), {{"id", id}});
   }
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
+  purchase::Celebrate(gameObject());
   if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::Success);
   // Raised before the chain is revealed, so the slots it reveals already offer the free unlock.
-  GameManager::SetLevel(GameManager::Level() + addLevelOnPurchase);
+  GameManager::SetLevel(SaturatingAdd(GameManager::Level(), addLevelOnPurchase));
   SetPurchased(true);
   SetUnlocked();
 
-  const int count = GameManager::UnlockedSlotCount() + 1;
+  const int count = SaturatingAdd(GameManager::UnlockedSlotCount(), 1);
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
   if (count == RemoteVariables::show_incomepanel_slot) {

@@ -63,7 +63,9 @@ class UnlockableSlot : public Component {
   void ShowPrice();
   void SetLocked();
   void SetUnlocked();
+  // Saves every step of the unlock as one batch; UnlockSteps are the steps.
   void Unlock();
+  void UnlockSteps();
 
   // An advert may answer after this is gone; its answer checks this token first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

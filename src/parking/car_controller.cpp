@@ -5,6 +5,7 @@
 #include "parking/car_price.h"
 #include "parking/car_standing_point.h"
 #include "parking/parking_place.h"
+#include "platform/footprint.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/path_destination.h"
@@ -13,6 +14,7 @@
 #include "platform/run_statics.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/haptics.h"
+#include "platform/turning_path.h"
 #include "presentation/audio_manager.h"
 #include "presentation/car_canvas.h"
 #include "presentation/money_generator.h"
@@ -25,6 +27,10 @@
 #include "state/remote_variables.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
 
 #include <string>
 
@@ -76,6 +82,7 @@ void CarController::Reset() {
 
 void CarController::Initialize() {
   if (GameManager::Level() == 0) isVip = false;
+  vipClaimed = false;
   // The paint is looks only: drawn from the cosmetic source so it never shifts the game.
   const int rPaint = host().looksRandom().Range(0, kVipPaintChoices);
   for (RandomizeMaterial* part : randomizedMaterials) {
@@ -93,6 +100,8 @@ void CarController::Initialize() {
     aiPathMover->maxSpeed = defaultSpeed;
   }
   state = State::instantiated;
+  leaving_ = false;
+  if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
 
   if (carCanvas) {
     carCanvas->SetDisabled(disabledPerson);
@@ -127,8 +136,9 @@ void CarController::ShowPrice() {
 void CarController::SetIdle() {
   RotateWheels(false, 0);
   state = State::idle;
-  // Before the first level-up a car waits at its bay for as long as it takes.
-  if (GameManager::Level() >= 1) StartSequence(kStartCountdown, StartCountdown());
+  // Before the first level-up a car waits at its bay for as long as it takes; so does one
+  // whose VIP offer the player claimed while it rolled in.
+  if (GameManager::Level() >= 1 && !vipClaimed) StartSequence(kStartCountdown, StartCountdown());
   OnCarArrived.Raise(this);
 }
 
@@ -165,6 +175,7 @@ void CarController::ClaimVip(int rPaint) {
   AnalyticsExtension::LogVIPUsed(rPaint);
   StopSequence(kStartCountdown);
   isVip = false;
+  vipClaimed = true;
   if (carCanvas) carCanvas->ResetVip();
   OnSelected.Raise(this);
 }
@@ -183,6 +194,7 @@ void CarController::Move() {
   // A place without its own parking target is driven to itself, so the car still arrives.
   GameObject* goal = parkedPlace->parkTarget ? parkedPlace->parkTarget : &parkedPlace->gameObject();
   if (destinationSetter) destinationSetter->target = goal;
+  if (aiPathMover) aiPathMover->alignRun = kParkingRun;
   StartSequence("MoveAI", MoveAI());
   RotateWheels(true, 1);
 }
@@ -233,35 +245,83 @@ void CarController::Exit() {
   Pay();
   if (carCanvas) carCanvas->ResetUI();
 
+  StartSequence("BackOut", BackOutWhenClear());
+  RotateWheels(true, -1);
+}
+
+Sequence CarController::BackOutWhenClear() {
   // Without an exit to drive to, the car backs all the way away instead of standing for ever.
   const bool driveToExit = pathfindToExit && closestExit;
   const float distance = driveToExit ? kBackOutToExit : kBackOutAway;
   GameObject& self = gameObject();
-  const glm::vec3 back = -distance * glm::normalize(self.forward());
+  const glm::vec3 p = self.position();
+  const GroundPose start{{p.x, p.z}, HeadingOf(self)};
+  int bend = 0;
+  if (driveToExit) {
+    // The nose swings round to the exit's side, as a car leaves a stall.
+    const glm::vec3 to = closestExit->position() - p;
+    bend = std::remainder(glm::degrees(std::atan2(to.x, to.z)) - start.heading, 360.0f) >= 0 ? 1 : -1;
+  }
+  // The ground the back-out sweeps is claimed, so no car drives in to wait there; one passing
+  // or already in it has the right of way, and the back-out starts once it is clear.
+  if (auto* footprint = self.GetComponent<Footprint>()) {
+    footprint->claim.clear();
+    for (float d = kClaimStep; d < distance + kClaimStep; d += kClaimStep) {
+      const GroundPose at = BackUp(start, std::min(d, distance), kBackOutRadius, bend);
+      GroundRect rect = footprint->At(at.position, at.heading);
+      rect.half += glm::vec2(kBackOutMargin);
+      footprint->claim.push_back(rect);
+    }
+    // Without the margin: a car that stopped at the claim's edge is out of the way.
+    std::vector<GroundRect> swept = footprint->claim;
+    for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
+    const auto clear = [&] { return GroundClear(scene(), swept, &self); };
+    // Never for ever: a car that cannot make way is backed past rather than left standing.
+    float waited = 0;
+    while (!clear() && waited < kMostWait) {
+      co_await NextFrame();
+      waited += host().time().deltaTime;
+    }
+  }
+  BackOut(start, distance, bend, [this, driveToExit] {
+    if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
+    if (!driveToExit) {
+      gameObject().SetActive(false);
+      return;
+    }
+    if (destinationSetter) destinationSetter->target = closestExit;
+    if (aiPathMover) {
+      aiPathMover->alignRun = 0;
+      aiPathMover->maxSpeed = kExitSpeed;
+      aiPathMover->canMove = true;
+      aiPathMover->SetEnabled(true);
+    }
+  });
+}
+
+// Backs `distance` units in distance / 10 s, on the circle of the back-out when it bends.
+void CarController::BackOut(const GroundPose& start, float distance, int bend, std::function<void()> done) {
+  GameObject& self = gameObject();
+  const float y = self.position().y;
+  const glm::quat start_rotation = self.rotation();
   host()
       .tweens()
-      .Move(self, back, distance / 10.0f)
-      .SetRelative()
+      .Custom(self, this, 0, distance, distance / 10.0f,
+              [this, start, start_rotation, bend, y](float backed) {
+                const GroundPose at = BackUp(start, backed, kBackOutRadius, bend);
+                GameObject& car = gameObject();
+                car.SetPosition({at.position.x, y, at.position.y});
+                car.SetRotation(glm::angleAxis(glm::radians(at.heading - start.heading), glm::vec3(0, 1, 0)) *
+                                start_rotation);
+              })
       .SetEase(Ease::InSine)
-      .OnComplete([this, driveToExit] {
-        if (!driveToExit) {
-          gameObject().SetActive(false);
-          return;
-        }
-        if (destinationSetter) destinationSetter->target = closestExit;
-        if (aiPathMover) {
-          aiPathMover->maxSpeed = kExitSpeed;
-          aiPathMover->canMove = true;
-          aiPathMover->SetEnabled(true);
-        }
-      });
-  RotateWheels(true, -1);
+      .OnComplete(std::move(done));
 }
 
 void CarController::Pay() {
   const glm::vec3 where = gameObject().position();
   if (MoneyGenerator::instance) {
-    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice);
+    MoneyGenerator::instance->GenerateMoney(where, currentParkPrice, vipClaimed);
   } else if (GameManager::instance) {
     // No pick-up to fly, but the payment is not lost for it.
     log::Error("car \"{}\" pays {} with no money generator in the scene; credited at once", gameObject().name(),
@@ -278,6 +338,7 @@ void CarController::Pay() {
 void CarController::Leave() {
   state = State::completed;
   play_stats::NoteLost(host().preferences(), GameManager::Area());
+  leaving_ = true;
   if (carCanvas) carCanvas->ResetUI();
   // A car that gives up is nobody's selection any more, also when it comes back from the pool.
   if (highlight) highlight->SetActive(false);
@@ -332,8 +393,7 @@ void CarController::RotateWheels(bool rotate, int direction) {
       tweens.Kill(wheel);
       continue;
     }
-    tweens.LocalRotate(*wheel, glm::vec3(-kWheelTurnDegrees * static_cast<float>(direction), 0, 0), kWheelTurnSeconds)
-        .SetRelative()
+    tweens.LocalSpin(*wheel, glm::vec3(1, 0, 0), -kWheelTurnDegrees * static_cast<float>(direction), kWheelTurnSeconds)
         .SetEase(Ease::Linear)
         .SetLoops(-1, LoopType::Incremental);
   }

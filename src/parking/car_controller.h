@@ -11,7 +11,9 @@
 #include "platform/object.h"
 #include "platform/sequence.h"
 #include "platform/services/audio.h"
+#include "platform/turning_path.h"
 
+#include <functional>
 #include <vector>
 
 namespace parklot {
@@ -45,6 +47,16 @@ class CarController : public Component {
   static constexpr float kWheelTurnDegrees = 270;
   static constexpr float kWheelTurnSeconds = 0.2f;
   static constexpr int kVipPaintChoices = 9;
+  // The straight run that ends the drive to a place, nose first: long enough that the car
+  // is lined up before its front passes the stall's mouth.
+  static constexpr float kParkingRun = 5;
+  // The back-out bends the car toward its exit on a circle this wide.
+  static constexpr float kBackOutRadius = 2.6f;
+  // Kept clear round the car all along its back-out before it starts, and in what steps.
+  static constexpr float kBackOutMargin = 0.2f;
+  static constexpr float kClaimStep = 0.5f;
+  // Longest wait for a clear lane behind, in seconds of game time.
+  static constexpr float kMostWait = 4;
 
   // A car became the player's selected car: a tap on an idle ordinary car, or a VIP claim.
   static inline Notification<CarController*> OnSelected;
@@ -76,6 +88,9 @@ class CarController : public Component {
   bool electricVehicle = false;
   bool needGas = false;
   bool isVip = false;
+  // The player claimed this car's VIP offer (through an advert): it waits as long as it takes
+  // and pays with a bigger reward.
+  bool vipClaimed = false;
   // Every paintable part of the car and its descendants, inactive ones included.
   std::vector<RandomizeMaterial*> randomizedMaterials;
   float parkPrice = 50;
@@ -99,6 +114,8 @@ class CarController : public Component {
   void SetLineId(int lineId) { LineID = lineId; }
   int GetLineId() const { return LineID; }
   bool IsParked() const { return state == State::parked; }
+  // Backing away from its bay after giving up the wait.
+  bool IsLeaving() const { return leaving_; }
 
   // A short punch of the demand's icon, for a place that fails it.
   void AnimateOrder();
@@ -128,8 +145,12 @@ class CarController : public Component {
   Sequence StartCountdown();
   Sequence Honk();
   Sequence MoveAI();
+  Sequence BackOutWhenClear();
+
+  void BackOut(const GroundPose& start, float distance, int bend, std::function<void()> done);
 
   BoxCollider* collider_ = nullptr;
+  bool leaving_ = false;
 };
 
 }  // namespace parklot

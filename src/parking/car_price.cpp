@@ -1,6 +1,9 @@
 #include "parking/car_price.h"
 
+#include "state/game_manager.h"
 #include "state/money_rounding.h"
+
+#include <algorithm>
 
 namespace parklot::car_price {
 namespace {
@@ -27,8 +30,10 @@ float BoostBonus(float price, int boost_percent) {
 Price PriceOf(const Demands& demands, const Conditions& conditions) {
   // The tutorial's flat price holds no boost, so the boost's end has nothing to take back.
   if (!conditions.purchaseTutorialDone) return {kTutorialPrice, 0};
+  // A stored area outside the run of areas prices as the nearest area.
+  const int area = std::clamp(conditions.area, 0, GameManager::AreaCount - 1);
   // Single precision on purpose: it decides which way an exact half rounds.
-  const float areaShare = static_cast<float>(conditions.area + 1) / 10.0f;
+  const float areaShare = static_cast<float>(area + 1) / 10.0f;
   float price = conditions.parkPrice + Round(conditions.parkPrice * areaShare);
   price += static_cast<float>(DisabledIncrement(demands.disabled));
   price += static_cast<float>(OrderIncrement(demands.showOrder, demands.side, demands.row));

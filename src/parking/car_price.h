@@ -26,7 +26,7 @@ struct Demands {
 
 struct Conditions {
   float parkPrice = 0;
-  int area = 0;  // index from 0
+  int area = 0;  // index from 0; outside the run of areas it counts as the nearest one
   bool boostActive = false;
   int boostPercent = 0;
   int vipAdditionalPrice = 0;

@@ -4,7 +4,7 @@
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
-#include "presentation/audio_manager.h"
+#include "platform/saturating.h"
 #include "presentation/ui_controller.h"
 #include "services/ads_manager.h"
 #include "services/rate_popup_controller.h"
@@ -62,7 +62,9 @@ void CarStandingPoint::SetUnlocked() {
 }
 
 void CarStandingPoint::OnTapped() {
-  if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  purchase::AsOnePurchase([this] {
+    if (purchase::PayByTap(priceTapArea, price)) Unlock();
+  });
 }
 
 void CarStandingPoint::UnlockRW() {
@@ -71,8 +73,12 @@ void CarStandingPoint::UnlockRW() {
 }
 
 void CarStandingPoint::Unlock() {
-  if (AudioManager::instance) AudioManager::instance->PlayBuy();
-  const int count = GameManager::UnlockedSlotCount() + 1;
+  purchase::AsOnePurchase([this] { UnlockSteps(); });
+}
+
+void CarStandingPoint::UnlockSteps() {
+  purchase::Celebrate(gameObject());
+  const int count = SaturatingAdd(GameManager::UnlockedSlotCount(), 1);
   GameManager::SetUnlockedSlotCount(count);
   if (count == RemoteVariables::show_rateus_slot) RatePopupController::Instance()->Show(0);
   if (count == RemoteVariables::show_incomepanel_slot) {

@@ -1,5 +1,7 @@
 #include "parking/game_controller.h"
 
+#include "platform/footprint.h"
+
 #include "parking/car_controller.h"
 #include "parking/car_pool.h"
 #include "parking/car_standing_point.h"
@@ -54,6 +56,16 @@ void GameController::OnBecomeAvailable(CarStandingPoint& pointToSpawn) {
 
 Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float delay) {
   co_await WaitSeconds(firstCar ? 0.0f : delay);
+  // The lane up to the bay must be free, or the new car would roll into one still pulling away.
+  GroundRect lane;
+  const glm::vec3 bay = pointToSpawn->gameObject().position();
+  lane.center = {bay.x, bay.z - kDriveInDistance * 0.5f};
+  lane.half = {kRollInHalfWidth, kDriveInDistance * 0.5f + kRollInHalfLength};
+  // Never for ever: a lane that stays shut is rolled into rather than the bay left empty.
+  for (float waited = 0; !GroundClear(scene(), {lane}, nullptr) && waited < kMostRollInWait;
+       waited += host().time().deltaTime) {
+    co_await NextFrame();
+  }
   // Everything below happens within one frame, so runs never see each other half done.
   firstCar = false;
   if (!CarPool::instance) {

@@ -1,15 +1,14 @@
 #include "platform/build_settings.h"
 
+#include "platform/data_file.h"
 #include "platform/data_folder.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 namespace parklot {
 namespace {
@@ -122,8 +121,11 @@ const std::string* BuildSettings::AttributionTokenFor(int level) const {
 }
 
 BuildSettingsLoad ParseBuildSettings(std::string_view text, std::string_view source) {
-  const json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return {std::nullopt, fmt::format("build settings {}: not valid JSON", source)};
+  json root;
+  if (JsonProblem problem; !ParseJsonDocument(text, root, problem)) {
+    if (problem.field.empty()) return {std::nullopt, fmt::format("build settings {}: {}", source, problem.cause)};
+    return {std::nullopt, fmt::format("build settings {}: '{}': {}", source, problem.field, problem.cause)};
+  }
   try {
     return {Read(root), {}};
   } catch (const SettingError& e) {
@@ -132,12 +134,11 @@ BuildSettingsLoad ParseBuildSettings(std::string_view text, std::string_view sou
 }
 
 BuildSettingsLoad LoadBuildSettings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {std::nullopt, fmt::format("build settings {}: the file cannot be opened", file.string())};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {std::nullopt, fmt::format("build settings {}: the file cannot be read", file.string())};
-  return ParseBuildSettings(text.str(), file.string());
+  const DataFileText read = ReadDataFile(file);
+  if (read.outcome != DataFileText::Outcome::Read) {
+    return {std::nullopt, fmt::format("build settings {}: {}", file.string(), read.cause)};
+  }
+  return ParseBuildSettings(read.text, file.string());
 }
 
 std::filesystem::path ShippedBuildSettingsFile() {

@@ -1,7 +1,11 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <limits>
+
+#include "platform/saturating.h"
 
 namespace parklot {
 namespace {
@@ -34,6 +38,21 @@ ClockTicks SystemWallClock::NowTicks() const {
   localtime_r(&now, &local);
   const ClockTicks offset = static_cast<ClockTicks>(local.tm_gmtoff) * kTicksPerSecond;
   return kUnixEpochTicks + duration_cast<nanoseconds>(since_epoch).count() / 100 + offset;
+}
+
+void ManualWallClock::AdvanceSeconds(double seconds) {
+  const double ticks = seconds * static_cast<double>(kTicksPerSecond);
+  // 2^63 as a double: the first value a tick count cannot hold.
+  constexpr double kLimit = 9223372036854775808.0;
+  ClockTicks step = 0;
+  if (ticks >= kLimit) {
+    step = std::numeric_limits<ClockTicks>::max();
+  } else if (ticks <= -kLimit) {
+    step = std::numeric_limits<ClockTicks>::min();
+  } else if (!std::isnan(ticks)) {
+    step = static_cast<ClockTicks>(ticks);
+  }
+  now_ = SaturatingAdd(now_, step);
 }
 
 }  // namespace parklot

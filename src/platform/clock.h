@@ -37,7 +37,8 @@ class ManualWallClock final : public WallClock {
   explicit ManualWallClock(ClockTicks start = TicksFromDate(2026, 1, 1)) : now_(start) {}
   ClockTicks NowTicks() const override { return now_; }
   void Set(ClockTicks ticks) { now_ = ticks; }
-  void AdvanceSeconds(double seconds) { now_ += static_cast<ClockTicks>(seconds * kTicksPerSecond); }
+  // Held at the ends of the tick range: a clock moved that far has no later time to show.
+  void AdvanceSeconds(double seconds);
 
  private:
   ClockTicks now_;

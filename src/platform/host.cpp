@@ -76,7 +76,7 @@ void Host::Step(float real_delta, const FrameInput& input) {
   time_.frameCount += 1;
   time_.realDeltaTime = real_delta;
   time_.realTime += real_delta;
-  const float game_delta = real_delta * time_.timeScale;
+  const float game_delta = time_.paused ? 0.0f : real_delta * time_.timeScale;
   time_.deltaTime = game_delta;
 
   // Physics runs in whole fixed steps of game time; the remainder carries to the next frame.

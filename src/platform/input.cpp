@@ -83,6 +83,19 @@ UiBox ElementBox(const GameObject& element, const GameObject& root) {
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {
   Button* top = nullptr;
+  // A scene nearly always has one layer, which the index gives at once. With more, the order
+  // they are drawn in (roots in order, each depth first) decides which one is on top.
+  const HudLayer* only = nullptr;
+  int layers = 0;
+  for (const HudLayer* layer : scene.Each<HudLayer>(false)) {
+    if (!layer->enabled()) continue;
+    only = layer;
+    ++layers;
+  }
+  if (layers <= 1) {
+    if (only) TopButton(only->gameObject(), only->gameObject(), PlaceHud(*only, viewport).ToUnits(screen), top);
+    return top;
+  }
   for (const GameObject* root : scene.Roots()) {
     if (!root->activeInHierarchy()) continue;
     for (const HudLayer* layer : root->GetComponentsInChildren<HudLayer>()) {
@@ -99,7 +112,7 @@ Button* CanvasButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 s
   if (!camera) return nullptr;
   Button* best = nullptr;
   float best_depth = std::numeric_limits<float>::max();
-  for (const WorldCanvas* canvas : scene.FindAll<WorldCanvas>(false)) {
+  for (const WorldCanvas* canvas : scene.Each<WorldCanvas>(false)) {
     if (!canvas->enabled()) continue;
     const auto placed = PlaceCanvas(*canvas, *camera, viewport);
     if (!placed || placed->depth >= best_depth) continue;
@@ -120,7 +133,7 @@ GameObject* ColliderAt(const Scene& scene, const Viewport& viewport, glm::vec2 s
   const Ray ray = camera->ViewportPointToRay(ToViewport(screen, viewport), Aspect(viewport));
   GameObject* nearest = nullptr;
   float nearest_distance = std::numeric_limits<float>::max();
-  for (BoxCollider* collider : scene.FindAll<BoxCollider>(false)) {
+  for (BoxCollider* collider : scene.Each<BoxCollider>(false)) {
     if (!collider->enabled()) continue;
     if (const auto distance = collider->Raycast(ray); distance && *distance < nearest_distance) {
       nearest_distance = *distance;

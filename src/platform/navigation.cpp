@@ -170,7 +170,8 @@ void NavMesh::Clear() {
   polygon_count_ = 0;
 }
 
-bool NavMesh::Build(const std::vector<NavArea>& areas, const NavMeshSettings& settings) {
+bool NavMesh::Build(const std::vector<NavArea>& areas, const NavMeshSettings& settings,
+                    const std::vector<std::vector<glm::vec3>>& obstacles) {
   Clear();
   settings_ = settings;
   build_error_.clear();
@@ -234,6 +235,16 @@ bool NavMesh::Build(const std::vector<NavArea>& areas, const NavMeshSettings& se
   if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact))
     return recast_fail("compacting the height field");
   solid.reset();
+  for (std::size_t i = 0; i < obstacles.size(); ++i) {
+    const auto& poly = obstacles[i];
+    if (poly.size() < 3 || !std::all_of(poly.begin(), poly.end(), Finite) || !ConvexXZ(poly, SignedAreaXZ(poly)))
+      return fail(fmt::format("obstacle {} is not a convex polygon of 3 or more points", i));
+    std::vector<float> verts;
+    for (const auto& v : poly) verts.insert(verts.end(), {v.x, v.y, v.z});
+    // Before the erosion, so the radius is kept from the obstacle too.
+    rcMarkConvexPolyArea(&ctx, verts.data(), static_cast<int>(poly.size()), cfg.bmin[1], cfg.bmax[1], RC_NULL_AREA,
+                         *compact);
+  }
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact))
     return recast_fail("keeping the agent radius from the edges");
   if (!rcBuildDistanceField(&ctx, *compact)) return recast_fail("building the distance field");
@@ -371,6 +382,25 @@ NavPath NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const
   const bool cut_short = dtStatusDetail(straight, DT_BUFFER_TOO_SMALL);
   path.status = partial || cut_short ? NavPathStatus::Partial : NavPathStatus::Complete;
   return path;
+}
+
+std::vector<std::vector<glm::vec3>> NavMesh::Outlines() const {
+  std::vector<std::vector<glm::vec3>> out;
+  if (!mesh_) return out;
+  const dtNavMesh& mesh = *mesh_;
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = mesh.getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      std::vector<glm::vec3>& outline = out.emplace_back();
+      for (int v = 0; v < poly.vertCount; ++v) {
+        const float* at = &tile->verts[poly.verts[v] * 3];
+        outline.emplace_back(at[0], at[1], at[2]);
+      }
+    }
+  }
+  return out;
 }
 
 NavMesh* FindNavMesh(Scene& scene) {

@@ -9,6 +9,9 @@
 // kept from the ground's outer edges only: an area left out of a mask is still ground, so a
 // path may run along its border.
 //
+// Obstacles are convex polygons cut out of the ground (parking stalls, islands): no path
+// enters them and the agent radius is kept from their edges as from the ground's own.
+//
 // The mesh of a scene lives in its `Navigation` component; `FindNavMesh` finds it.
 
 #include "platform/object.h"
@@ -73,7 +76,8 @@ class NavMesh {
   NavMesh& operator=(const NavMesh&) = delete;
 
   // Replaces any earlier mesh. On failure the mesh is empty and BuildError says why.
-  bool Build(const std::vector<NavArea>& areas, const NavMeshSettings& settings = {});
+  bool Build(const std::vector<NavArea>& areas, const NavMeshSettings& settings = {},
+             const std::vector<std::vector<glm::vec3>>& obstacles = {});
 
   bool built() const { return query_ != nullptr; }
   const std::string& BuildError() const { return build_error_; }
@@ -87,6 +91,9 @@ class NavMesh {
   std::optional<glm::vec3> SamplePosition(glm::vec3 point, float maxDistance, int areaMask) const;
 
   NavPath CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const;
+
+  // The outline of every polygon of the mesh, for a debug view.
+  std::vector<std::vector<glm::vec3>> Outlines() const;
 
  private:
   struct DetourMeshDeleter {

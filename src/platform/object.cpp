@@ -13,10 +13,10 @@ Component::~Component() = default;
 Scene& Component::scene() const { return object_->scene(); }
 Host& Component::host() const { return object_->scene().host(); }
 
-void Component::SetEnabled(bool enabled) { enabled_ = enabled; }
-
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && object_->activeInHierarchy();
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (object_) object_->scene().RefreshCallbacks(*this);
 }
 
 bool Component::StartSequence(std::string name, Sequence sequence) {

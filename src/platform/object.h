@@ -48,7 +48,7 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;
   bool created() const { return created_; }
 
   // Timed sequences, by name. Starting runs the sequence at once up to its first wait.
@@ -77,8 +77,10 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnSwitchedOn() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
-  virtual void OnPhysicsStep() {}
+  // The scene calls these only for components that override them: the base versions mark the
+  // component as one that needs no such call. An override must not call them.
+  virtual void OnFrame() { takes_frames_ = false; }
+  virtual void OnPhysicsStep() { takes_physics_steps_ = false; }
   virtual void OnTapped() {}
   virtual void OnSwitchedOff() {}
   virtual void OnDestroyed() {}
@@ -94,6 +96,10 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool takes_frames_ = true;         // until the base OnFrame says otherwise
+  bool takes_physics_steps_ = true;  // the same for OnPhysicsStep
+  bool waiting_creation_ = false;    // in the scene's list of components to create
+  std::uint64_t first_frame_order_ = 0;  // when it joined the components waiting for a first frame
   std::vector<std::function<void()>> leavers_;
 };
 
@@ -225,5 +231,10 @@ class GameObject {
   bool destroy_requested_ = false;
   bool kept_ = false;
 };
+
+// Inline: the frame phases and tap delivery ask it of every component they visit.
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
 
 }  // namespace parklot

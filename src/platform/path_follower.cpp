@@ -4,6 +4,7 @@
 #include "platform/object.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace parklot {
 namespace {
 
 constexpr float kStill = 1e-5f;
+constexpr float kTrackingMargin = 0.8f;
 
 float WrapDegrees(float degrees) {
   degrees = std::fmod(degrees + 180.0f, 360.0f);
@@ -37,15 +39,17 @@ void TurnToward(GameObject& object, const glm::vec3& direction, float max_degree
 
 }  // namespace
 
-void PathFollower::Follow(std::vector<glm::vec3> corners) {
+void PathFollower::Follow(std::vector<glm::vec3> corners, std::size_t reverseTo) {
   corners_ = std::move(corners);
   next_ = corners_.size() > 1 ? 1 : 0;
+  reverse_end_ = reverseTo;
 }
 
 void PathFollower::Clear() {
   corners_.clear();
   next_ = 0;
   speed_ = 0;
+  reversing_ = false;
 }
 
 float PathFollower::RemainingDistance(const glm::vec3& position) const {
@@ -57,6 +61,11 @@ float PathFollower::RemainingDistance(const glm::vec3& position) const {
 
 void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& drive) {
   if (dt <= 0) return;
+  if (drive.turnRadius > 0) {
+    Steer(object, dt, drive);
+    yield_ = -1;
+    return;
+  }
   glm::vec3 position = object.position();
   const float remaining = RemainingDistance(position);
   if (remaining <= 0) {
@@ -90,6 +99,142 @@ void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& dr
   object.SetPosition(position);
   if (!hasPath()) speed_ = 0;
   if (glm::length(glm::vec2(heading.x, heading.z)) > kStill) TurnToward(object, heading, drive.turnSpeed * dt);
+}
+
+glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) const {
+  // From the point of the current leg nearest the car, along the path; past the end, on
+  // along the last leg.
+  const glm::vec3& to = corners_[next_];
+  const glm::vec3& from = next_ > 0 ? corners_[next_ - 1] : position;
+  glm::vec3 leg = to - from;
+  const float leg_length = glm::length(leg);
+  glm::vec3 at = to;
+  if (leg_length > kStill) {
+    leg /= leg_length;
+    const float along = std::clamp(glm::dot(position - from, leg), 0.0f, leg_length);
+    at = from + leg * along;
+  }
+  for (std::size_t i = next_; i < corners_.size(); ++i) {
+    const float length = glm::distance(at, corners_[i]);
+    if (length >= distance) return at + (corners_[i] - at) / length * distance;
+    distance -= length;
+    at = corners_[i];
+  }
+  glm::vec3 last{0, 0, 1};
+  for (std::size_t i = corners_.size() - 1; i > 0; --i) {
+    const glm::vec3 d = corners_[i] - corners_[i - 1];
+    if (glm::length(d) > kStill) {
+      last = glm::normalize(d);
+      break;
+    }
+  }
+  return at + last * distance;
+}
+
+void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& drive) {
+  // Turns below this are steering noise, not a reason to back up.
+  constexpr float kReverseFrom = glm::radians(40.0f);
+  constexpr float kReverseUntil = glm::radians(8.0f);
+  constexpr float kReverseMost = 6;
+  constexpr float kReverseSpeed = 2;
+
+  glm::vec3 position = object.position();
+  // Corners behind the car count as passed, so a car off the line does not turn back for one.
+  while (next_ < corners_.size()) {
+    const glm::vec3& c = corners_[next_];
+    const glm::vec3 leg = c - (next_ > 0 ? corners_[next_ - 1] : position);
+    const glm::vec2 flat{position.x - c.x, position.z - c.z};
+    const bool passed = glm::length(flat) < 0.3f || (glm::length(leg) > kStill && glm::dot(position - c, leg) >= 0);
+    if (!passed) break;
+    if (next_ == reverse_end_) speed_ = 0;  // the planned reverse leg is done: stop, then forward
+    ++next_;
+  }
+  if (!hasPath()) {
+    speed_ = 0;
+    reversing_ = false;
+    return;
+  }
+
+  // A planned reverse leg is steered as if the car's back were its front.
+  const bool planned_back = next_ <= reverse_end_;
+  const float heading = glm::radians(HeadingDegrees(object.forward())) + (planned_back ? glm::pi<float>() : 0.0f);
+  const auto angle_to = [&](const glm::vec3& point) {
+    const glm::vec3 d = point - position;
+    if (glm::length(glm::vec2(d.x, d.z)) < kStill) return 0.0f;
+    return glm::radians(WrapDegrees(glm::degrees(std::atan2(d.x, d.z) - heading)));
+  };
+
+  const float look = std::clamp(0.3f * speed_ + 0.8f, 0.8f, 3.0f);
+  const float alpha = angle_to(planned_back ? PointOnLeg(position, look) : PointAhead(position, look));
+  if (!planned_back && !reversing_ && speed_ < 0.05f && std::abs(alpha) > kReverseFrom) {
+    reversing_ = true;
+    reversed_ = 0;
+  }
+  if (reversing_ && (std::abs(alpha) < kReverseUntil || reversed_ >= kReverseMost)) {
+    reversing_ = false;
+    speed_ = 0;
+  }
+  const bool backing = planned_back || reversing_;
+
+  float remaining = RemainingDistance(position);
+  if (planned_back) remaining = glm::distance(position, corners_[reverse_end_]) + LegsBetween(next_, reverse_end_);
+  float top = std::max(drive.maxSpeed, 0.0f);
+  if (backing) {
+    top = std::min(top, kReverseSpeed);
+  } else {
+    // The corner a little further on decides how fast to take it.
+    const float preview = look + speed_ * speed_ / (2 * std::max(drive.acceleration, 1.0f));
+    const float bend = std::abs(angle_to(PointAhead(position, preview)));
+    const float curvature = std::max(2 * std::sin(std::min(bend, glm::half_pi<float>())) / preview, 1e-3f);
+    top = std::min(top, std::max(std::sqrt(drive.cornerGrip / curvature), 1.0f));
+  }
+  if (yield_ >= 0) top = std::min(top, yield_);
+  float goal = top;
+  if (drive.acceleration > 0 && !reversing_) goal = std::min(goal, std::sqrt(2 * drive.acceleration * remaining));
+  if (drive.acceleration > 0) {
+    // Brakes twice as hard as it speeds up, as a car does.
+    speed_ = goal > speed_ ? std::min(goal, speed_ + drive.acceleration * dt)
+                           : std::max(goal, speed_ - 2 * drive.acceleration * dt);
+  } else {
+    speed_ = goal;
+  }
+  // Creeps on at the end of a reverse leg rather than stopping a hair short of its corner.
+  if (planned_back) speed_ = std::max(speed_, 0.3f);
+
+  // A little tighter than the radius paths are planned with, so the car keeps to the planned
+  // turns instead of drifting wide of them.
+  const float max_curvature = 1 / (kTrackingMargin * drive.turnRadius);
+  float curvature = std::clamp(2 * std::sin(alpha) / look, -max_curvature, max_curvature);
+  float step = speed_ * dt;
+  if (reversing_) {
+    // Backing up with the wheels turned the other way swings the nose toward the path.
+    curvature = (alpha > 0 ? -1.0f : 1.0f) * max_curvature;
+    step = -step;
+    reversed_ += speed_ * dt;
+  }
+  // `heading` already faces backwards on a planned reverse leg: the car moves along it.
+  const float turn = curvature * step;
+  const float mid = heading + turn * 0.5f;
+  position += glm::vec3(std::sin(mid), 0, std::cos(mid)) * step;
+  object.SetPosition(position);
+  object.SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * object.rotation());
+}
+
+float PathFollower::LegsBetween(std::size_t from, std::size_t to) const {
+  float total = 0;
+  for (std::size_t i = from + 1; i <= to && i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
+  return total;
+}
+
+glm::vec3 PathFollower::PointOnLeg(const glm::vec3& position, float distance) const {
+  // Like PointAhead, but past the end of the reverse leg it runs on along that leg.
+  const float left = glm::distance(position, corners_[reverse_end_]) + LegsBetween(next_, reverse_end_);
+  if (distance <= left) return PointAhead(position, distance);
+  const glm::vec3& end = corners_[reverse_end_];
+  const glm::vec3 before = reverse_end_ > 0 ? corners_[reverse_end_ - 1] : position;
+  const glm::vec3 d = end - before;
+  const float length = glm::length(d);
+  return length > kStill ? end + d / length * (distance - left) : end;
 }
 
 std::vector<glm::vec3> PlanDrive(const NavMesh* mesh, const glm::vec3& from, const glm::vec3& goal, int areaMask) {

@@ -3,6 +3,12 @@
 // down so it comes to rest at the last corner, never exceeds its top speed, and turns the
 // object about the world's up axis to face where it goes. The path-finding mover and the
 // navigation agent both drive with it.
+//
+// With a turning radius it drives like a car: it only ever moves the way it faces, steers
+// toward a point a little ahead on the path no tighter than the radius, slows down for
+// corners, and when a drive starts with the path well behind its side it first backs up
+// turning until it faces the way to go. Past the last corner it keeps steering along the
+// last leg, so it ends lined up with it.
 
 #include <glm/vec3.hpp>
 
@@ -17,17 +23,25 @@ struct DriveSettings {
   float maxSpeed = 4;       // units per second
   float acceleration = 8;   // units per second squared; 0 or less: full speed at once
   float turnSpeed = 360;    // degrees per second
+  float turnRadius = 0;     // above 0: steers like a car with this smallest turning circle
+  float cornerGrip = 3.5f;  // units per second squared of sideways pull a car takes in corners
 };
 
 class PathFollower {
  public:
   // Follows the corners from the object's current position; the first corner is taken as the
   // start and skipped. Keeps the current speed, so a new plan does not jolt the drive.
-  void Follow(std::vector<glm::vec3> corners);
+  // A car (see DriveSettings::turnRadius) drives the legs up to corner `reverseTo` backwards.
+  void Follow(std::vector<glm::vec3> corners, std::size_t reverseTo = 0);
   // Forgets the path and stands still.
   void Clear();
   // Keeps the path but stands still; the next drive starts from rest.
   void Halt() { speed_ = 0; }
+  // The point `distance` further along the path than the one nearest `position`; past the
+  // end, on along the last leg. Needs a path.
+  glm::vec3 PointAhead(const glm::vec3& position, float distance) const;
+  // Caps the speed for this frame, for a car that has to give way.
+  void Yield(float speed) { yield_ = speed; }
 
   // Moves the object by one frame of `dt` seconds of game time.
   void Advance(GameObject& object, float dt, const DriveSettings& drive);
@@ -35,13 +49,23 @@ class PathFollower {
   bool hasPath() const { return next_ < corners_.size(); }
   // Along the rest of the path from `position`; 0 once the last corner is reached.
   float RemainingDistance(const glm::vec3& position) const;
-  float speed() const { return speed_; }
+  bool reversing() const { return reversing_ || (next_ <= reverse_end_ && hasPath()); }
+  // Signed: below 0 while backing up.
+  float speed() const { return reversing() ? -speed_ : speed_; }
   const std::vector<glm::vec3>& corners() const { return corners_; }
 
  private:
+  void Steer(GameObject& object, float dt, const DriveSettings& drive);
+  float LegsBetween(std::size_t from, std::size_t to) const;
+  glm::vec3 PointOnLeg(const glm::vec3& position, float distance) const;
+
   std::vector<glm::vec3> corners_;
   std::size_t next_ = 0;
+  std::size_t reverse_end_ = 0;  // 0: no reverse leg
   float speed_ = 0;
+  float yield_ = -1;
+  bool reversing_ = false;
+  float reversed_ = 0;
 };
 
 // Plans a drive to `goal`: over the mesh on the mask when there is one, else in a straight

@@ -11,6 +11,13 @@
 // path is within `arrivalDistance`, and only at the end of a frame in which the mover drove
 // toward that order's target; the mover then stands still until it gets a new order.
 // Listeners on other objects must leave before this object is destroyed.
+//
+// With a `turnRadius` it drives like a car (see path_follower.h). With an `alignRun` as well,
+// the drive ends lined up with the target's own facing: the last `alignRun` units are a
+// straight run along it, reached over turns no tighter than the radius. With a `Footprint`
+// on its object it gives way: it slows and waits while the ground just ahead of it is
+// covered by another footprint, unless that one is itself waiting for this car; after a few
+// seconds of waiting it drives on, so cars never stand locked for good.
 
 #include "platform/navigation.h"
 #include "platform/notification.h"
@@ -36,6 +43,8 @@ class PathMover : public Component {
   float replanInterval = 0.5f;    // seconds of game time
   float replanDistance = 0.5f;    // how far the target may move before a new plan
   int areaMask = NavMesh::kAllAreas;
+  float turnRadius = 0;           // 0: turns on the spot toward where it goes
+  float alignRun = 0;             // 0: the drive ends facing however it arrives
 
   Notification<> OnTargetReached;
 
@@ -43,12 +52,19 @@ class PathMover : public Component {
   float speed() const { return follower_.speed(); }
   float remainingDistance() const;
   const std::vector<glm::vec3>& path() const { return follower_.corners(); }
+  bool waiting() const { return waiting_; }
+  // The car whose ground it waits for; nullptr also while it waits for something that does not drive.
+  const PathMover* givingWayTo() const { return giving_way_to_; }
 
  protected:
   void OnFrame() override;
+  void OnSwitchedOff() override;
+  void OnDestroyed() override;
 
  private:
   void Plan(const glm::vec3& goal);
+  void GiveWay();
+  void ShowPath();
 
   PathDestination* destination_ = nullptr;
   PathFollower follower_;
@@ -58,6 +74,11 @@ class PathMover : public Component {
   glm::vec3 planned_goal_{0};
   float since_plan_ = 0;
   std::int64_t last_frame_ = -1;
+  bool plan_fixed_ = false;  // the lining-up drive is planned from the car itself: keep it
+  const PathMover* giving_way_to_ = nullptr;
+  bool waiting_ = false;
+  float waited_ = 0;
+  bool blocked_ = false;
 };
 
 }  // namespace parklot

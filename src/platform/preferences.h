@@ -19,7 +19,8 @@ class Preferences {
   virtual float GetFloat(std::string_view key, float fallback = 0.0f) const = 0;
   virtual std::string GetString(std::string_view key, std::string_view fallback = {}) const = 0;
 
-  // Each write is durable before it returns.
+  // Each write is durable before it returns. Should the file refuse it (a full disk), the
+  // value is kept in memory, read back as written, and saved once the file takes writes again.
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
@@ -36,9 +37,17 @@ class Preferences {
 // Lives only as long as the object; for tests and for runs that must not touch a save.
 std::unique_ptr<Preferences> MakeMemoryPreferences();
 
-// Backed by an SQLite file. A file that cannot be opened or fails its integrity check is
-// moved aside (never deleted) and a fresh store is started in its place.
+// Backed by an SQLite file that the store alone uses while it is open: reads are answered from
+// memory, every write goes through to the file. A file SQLite finds damaged (not a database,
+// corrupt) is moved aside, never deleted, and a fresh save is started in its place; a log left
+// beside the file by another save is set aside with a copy of the file, and the save goes on
+// without it. An intact save that cannot be written (read-only, a full disk) stays where it
+// is, and the run goes on in memory from what it holds. Each case says so in one line.
 std::unique_ptr<Preferences> OpenPreferencesFile(const std::filesystem::path& file);
+
+// Runs right after every commit that a save file took, from inside the store; an empty
+// function stops it. For tests that stop a process at each commit in turn.
+void SetPreferencesCommitHook(std::function<void()> hook);
 
 // The folder that holds saves, tuning and the event log: $XDG_DATA_HOME/parklot, or
 // ~/.local/share/parklot when XDG_DATA_HOME is unset.

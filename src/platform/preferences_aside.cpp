@@ -43,9 +43,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-MoveAsideResult MoveAside(const std::filesystem::path& file) {
+MoveAsideResult MoveAside(const std::filesystem::path& file, std::string_view why) {
   const std::string name = file.string();
-  const std::string stem = name + ".damaged-" + Timestamp();
+  const std::string stem = fmt::format("{}.{}-{}", name, why, Timestamp());
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const std::string target = attempt == 0 ? stem : fmt::format("{}-{}", stem, attempt);
     bool free = !Occupied(target);

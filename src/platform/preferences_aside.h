@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace parklot {
 
@@ -12,8 +13,8 @@ struct MoveAsideResult {
 };
 
 // Renames `file` and its SQLite -wal, -shm and -journal siblings to
-// "<name>.damaged-<YYYYMMDD-HHMMSS>[-N]" (plus the same suffixes), picking the first
-// name that is free for all of them.
-MoveAsideResult MoveAside(const std::filesystem::path& file);
+// "<name>.<why>-<YYYYMMDD-HHMMSS>[-N]" (plus the same suffixes), picking the first name that
+// is free for all of them.
+MoveAsideResult MoveAside(const std::filesystem::path& file, std::string_view why);
 
 }  // namespace parklot

@@ -1,34 +1,30 @@
-#include <map>
 #include <mutex>
-#include <string>
-#include <variant>
 
-#include "platform/preferences.h"
+#include "platform/preferences_file.h"
 
 namespace parklot {
 namespace {
 
 class MemoryPreferences final : public Preferences {
  public:
-  int GetInt(std::string_view key, int fallback) const override { return Get<int>(key, fallback); }
+  explicit MemoryPreferences(PreferenceValues values) : values_(std::move(values)) {}
 
-  float GetFloat(std::string_view key, float fallback) const override {
-    return Get<float>(key, fallback);
+  int GetInt(std::string_view key, int fallback) const override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return values_.GetInt(key, fallback);
   }
-
+  float GetFloat(std::string_view key, float fallback) const override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return values_.GetFloat(key, fallback);
+  }
   std::string GetString(std::string_view key, std::string_view fallback) const override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::string(fallback);
-    if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
-    return std::string(fallback);
+    return values_.GetString(key, fallback);
   }
 
   void SetInt(std::string_view key, int value) override { Put(key, value); }
   void SetFloat(std::string_view key, float value) override { Put(key, value); }
-  void SetString(std::string_view key, std::string_view value) override {
-    Put(key, std::string(value));
-  }
+  void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
 
   void WriteAtomically(const std::function<void()>& writes) override {
     // Nothing outlives a crash here; holding the lock keeps other threads from seeing half.
@@ -38,51 +34,35 @@ class MemoryPreferences final : public Preferences {
 
   bool HasKey(std::string_view key) const override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return values_.find(key) != values_.end();
+    return values_.Has(key);
   }
 
   void DeleteKey(std::string_view key) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    values_.Erase(key);
   }
 
   void DeleteAll() override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    values_.clear();
+    values_.Clear();
   }
 
  private:
-  using Value = std::variant<int, float, std::string>;
-
-  template <typename T>
-  T Get(std::string_view key, T fallback) const {
+  void Put(std::string_view key, PreferenceValues::Value value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    if (const T* value = std::get_if<T>(&it->second)) return *value;
-    return fallback;
-  }
-
-  void Put(std::string_view key, Value value) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-      values_.emplace(std::string(key), std::move(value));
-    } else {
-      it->second = std::move(value);
-    }
+    values_.Put(key, std::move(value));
   }
 
   mutable std::recursive_mutex mutex_;
-  // Transparent comparator so lookups by string_view do not allocate.
-  std::map<std::string, Value, std::less<>> values_;
+  PreferenceValues values_;
 };
 
 }  // namespace
 
-std::unique_ptr<Preferences> MakeMemoryPreferences() {
-  return std::make_unique<MemoryPreferences>();
+std::unique_ptr<Preferences> MakeMemoryPreferences() { return MakeMemoryPreferences(PreferenceValues()); }
+
+std::unique_ptr<Preferences> MakeMemoryPreferences(PreferenceValues values) {
+  return std::make_unique<MemoryPreferences>(std::move(values));
 }
 
 }  // namespace parklot

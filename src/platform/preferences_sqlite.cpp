@@ -1,46 +1,30 @@
-#include <sqlite3.h>
-
-#include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <cmath>
 #include <limits>
 #include <mutex>
-#include <optional>
-#include <system_error>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/log.h"
-#include "platform/preferences.h"
-#include "platform/preferences_aside.h"
+#include "platform/preferences_file.h"
 
 namespace parklot {
 namespace {
 
-// Stored in the kind column so a key read as another type yields the fallback.
-enum class Kind : int { Int = 1, Float = 2, Text = 3 };
-
-constexpr int kBusyTimeoutMs = 2000;
-
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs("
-    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
-constexpr const char* kGetSql = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
-constexpr const char* kHasSql = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
+constexpr const char* kLoadSql = "SELECT key, kind, value FROM prefs";
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+std::function<void()>& CommitHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 
-// Resets on every exit path: a SELECT left unreset keeps its read transaction open and
-// stops checkpoints from shrinking the log.
+// Resets on every exit path, so no statement keeps a transaction open.
 class StepScope {
  public:
   explicit StepScope(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -52,98 +36,122 @@ class StepScope {
   sqlite3_stmt* stmt_;
 };
 
-// SQLITE_STATIC: the caller's text outlives the step, and every call rebinds. A null
-// pointer would bind SQL NULL, so an empty view becomes an empty text.
+// SQLITE_STATIC: the caller's text outlives the step, and every call rebinds. A null pointer
+// would bind SQL NULL, so an empty view becomes an empty text.
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
-                      SQLITE_UTF8);
+  sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-void BindKey(sqlite3_stmt* stmt, std::string_view key) { BindText(stmt, 1, key); }
+Statement Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  return Statement(stmt);
+}
 
-class SqlitePreferences final : public Preferences {
+// The value of one stored row as the getters read it.
+PreferenceValues::Value RowValue(sqlite3_stmt* stmt, int kind) {
+  const int type = sqlite3_column_type(stmt, 2);
+  switch (static_cast<PreferenceKind>(kind)) {
+    case PreferenceKind::Int: {
+      if (type != SQLITE_INTEGER) break;
+      const sqlite3_int64 value = sqlite3_column_int64(stmt, 2);
+      if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) break;
+      return static_cast<int>(value);
+    }
+    case PreferenceKind::Float:
+      // Every float is exactly a double, so this is lossless; SQLite stores a bound NaN as NULL.
+      if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 2));
+      if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+      break;
+    case PreferenceKind::Text: {
+      if (type != SQLITE_TEXT) break;
+      const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
+      const int size = sqlite3_column_bytes(stmt, 2);
+      return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    }
+  }
+  return std::monostate{};
+}
+
+// Changes that must reach the file together: the keys whose value in memory the file does
+// not hold yet, and whether everything before them was erased.
+struct Change {
+  std::set<std::string, std::less<>> keys;
+  bool erasedAll = false;
+
+  bool empty() const { return keys.empty() && !erasedAll; }
+  bool Overlaps(const Change& other) const {
+    if (erasedAll || other.erasedAll) return true;
+    for (const std::string& key : other.keys) {
+      if (keys.contains(key)) return true;
+    }
+    return false;
+  }
+  void Absorb(Change&& other) {
+    erasedAll = erasedAll || other.erasedAll;
+    keys.merge(other.keys);
+  }
+};
+
+class FilePreferences final : public Preferences {
  public:
-  SqlitePreferences(DbHandle db, Statement get, Statement upsert, Statement has,
-                    Statement remove, Statement remove_all, std::string file)
-      : db_(std::move(db)),
-        get_(std::move(get)),
-        upsert_(std::move(upsert)),
-        has_(std::move(has)),
-        remove_(std::move(remove)),
-        remove_all_(std::move(remove_all)),
-        file_(std::move(file)) {}
+  explicit FilePreferences(OpenSave save)
+      : db_(std::move(save.db)),
+        values_(std::move(save.values)),
+        commits_(save.commits),
+        file_(std::move(save.file)),
+        upsert_(Prepare(db_.get(), kUpsertSql)),
+        remove_(Prepare(db_.get(), kDeleteSql)),
+        remove_all_(Prepare(db_.get(), kDeleteAllSql)),
+        begin_(Prepare(db_.get(), "BEGIN IMMEDIATE")),
+        commit_(Prepare(db_.get(), "COMMIT")),
+        rollback_(Prepare(db_.get(), "ROLLBACK")) {}
 
-  ~SqlitePreferences() override {
+  ~FilePreferences() override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // A last try; what still fails was told of when the writes began to fail.
+    if (!pending_.empty()) RetryPending();
     // Statements must go before the connection can close.
-    get_.reset();
-    upsert_.reset();
-    has_.reset();
-    remove_.reset();
-    remove_all_.reset();
+    for (Statement* stmt : {&upsert_, &remove_, &remove_all_, &begin_, &commit_, &rollback_}) stmt->reset();
   }
 
   int GetInt(std::string_view key, int fallback) const override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = get_.get();
-    StepScope scope(stmt);
-    if (!FindRow(stmt, key, Kind::Int) || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
-      return fallback;
-    }
-    sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-      return fallback;
-    }
-    return static_cast<int>(value);
+    return values_.GetInt(key, fallback);
   }
-
   float GetFloat(std::string_view key, float fallback) const override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = get_.get();
-    StepScope scope(stmt);
-    if (!FindRow(stmt, key, Kind::Float)) return fallback;
-    switch (sqlite3_column_type(stmt, 1)) {
-      case SQLITE_FLOAT:
-        // Every float is exactly representable as a double, so this is lossless.
-        return static_cast<float>(sqlite3_column_double(stmt, 1));
-      case SQLITE_NULL:
-        // SQLite stores a bound NaN as NULL.
-        return std::numeric_limits<float>::quiet_NaN();
-      default:
-        return fallback;
-    }
+    return values_.GetFloat(key, fallback);
   }
-
   std::string GetString(std::string_view key, std::string_view fallback) const override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = get_.get();
-    StepScope scope(stmt);
-    if (!FindRow(stmt, key, Kind::Text) || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
-      return std::string(fallback);
+    return values_.GetString(key, fallback);
+  }
+  bool HasKey(std::string_view key) const override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return values_.Has(key);
+  }
+
+  void SetInt(std::string_view key, int value) override { Put(key, value); }
+  void SetFloat(std::string_view key, float value) override { Put(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
+
+  void DeleteKey(std::string_view key) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    values_.Erase(key);
+    Changed(key);
+  }
+
+  void DeleteAll() override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    values_.Clear();
+    Change change;
+    change.erasedAll = true;
+    if (batch_depth_ > 0) {
+      batch_ = std::move(change);
+    } else {
+      Save(std::move(change));
     }
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
-    int size = sqlite3_column_bytes(stmt, 1);
-    return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
-  }
-
-  void SetInt(std::string_view key, int value) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = upsert_.get();
-    sqlite3_bind_int(stmt, 3, value);
-    Upsert(stmt, key, Kind::Int);
-  }
-
-  void SetFloat(std::string_view key, float value) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = upsert_.get();
-    sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-    Upsert(stmt, key, Kind::Float);
-  }
-
-  void SetString(std::string_view key, std::string_view value) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = upsert_.get();
-    BindText(stmt, 3, value);
-    Upsert(stmt, key, Kind::Text);
   }
 
   void WriteAtomically(const std::function<void()>& writes) override {
@@ -152,269 +160,219 @@ class SqlitePreferences final : public Preferences {
       writes();
       return;
     }
-    const bool began = Exec("BEGIN IMMEDIATE", "begin a batch of preferences");
-    ++batch_depth_;
+    // What was written before a throw is in memory already, so it is saved all the same.
+    struct Outermost {
+      FilePreferences& store;
+      ~Outermost() {
+        store.batch_depth_ = 0;
+        store.Save(std::exchange(store.batch_, Change{}));
+      }
+    } outermost{*this};
+    batch_depth_ = 1;
     writes();
-    --batch_depth_;
-    if (began && !Exec("COMMIT", "save a batch of preferences")) Exec("ROLLBACK", "undo a failed batch of preferences");
-  }
-
-  bool HasKey(std::string_view key) const override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = has_.get();
-    StepScope scope(stmt);
-    BindKey(stmt, key);
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) ReportReadFailure(key);
-    return false;
-  }
-
-  void DeleteKey(std::string_view key) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = remove_.get();
-    StepScope scope(stmt);
-    BindKey(stmt, key);
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-      log::Error("cannot delete preference '{}' from '{}': {}", key, file_,
-                 sqlite3_errmsg(db_.get()));
-    }
-  }
-
-  void DeleteAll() override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    sqlite3_stmt* stmt = remove_all_.get();
-    StepScope scope(stmt);
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-      log::Error("cannot delete the preferences in '{}': {}", file_, sqlite3_errmsg(db_.get()));
-    }
   }
 
  private:
-  // Leaves the statement on the key's row when it exists with the wanted kind.
-  bool FindRow(sqlite3_stmt* stmt, std::string_view key, Kind kind) const {
-    BindKey(stmt, key);
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return sqlite3_column_int(stmt, 0) == static_cast<int>(kind);
-    if (rc != SQLITE_DONE) ReportReadFailure(key);
-    return false;
+  void Put(std::string_view key, PreferenceValues::Value value) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    values_.Put(key, std::move(value));
+    Changed(key);
   }
 
-  // The value is bound by the caller; autocommit makes the single statement one durable
-  // transaction before this returns.
-  void Upsert(sqlite3_stmt* stmt, std::string_view key, Kind kind) {
-    StepScope scope(stmt);
-    BindKey(stmt, key);
-    sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-      log::Error("cannot save preference '{}' to '{}': {}", key, file_,
-                 sqlite3_errmsg(db_.get()));
+  void Changed(std::string_view key) {
+    if (batch_depth_ > 0) {
+      batch_.keys.emplace(key);
+      return;
+    }
+    Change change;
+    change.keys.emplace(key);
+    Save(std::move(change));
+  }
+
+  // Writes the change, together with every earlier change that failed and shares a key with
+  // it: writing a newer value alone would tear the batch that value belongs to.
+  void Save(Change change) {
+    if (change.empty()) return;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (change.Overlaps(*it)) {
+        change.Absorb(std::move(*it));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!Write(change)) {
+      pending_.push_back(std::move(change));
+      return;
+    }
+    if (!pending_.empty()) RetryPending();
+    if (pending_.empty() && failing_) {
+      failing_ = false;
+      log::Info("the save '{}' is written again; the progress kept in memory is in it", file_);
     }
   }
 
-  bool Exec(const char* sql, std::string_view what) {
-    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    log::Error("cannot {} in '{}': {}", what, file_, sqlite3_errmsg(db_.get()));
+  // A write just worked, so there may be room again for what failed before.
+  void RetryPending() {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (Write(*it)) {
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // One transaction. The first commit of every log also bumps the header's commit count, so
+  // each log of this save carries the header with the save's identity (the opening checks it
+  // to tell a stale log). The log starts afresh only at the store's own checkpoints.
+  bool Write(const Change& change) {
+    bool ok = false;
+    if (!header_due_ && !change.erasedAll && change.keys.size() == 1) {
+      ok = Store(*change.keys.begin());  // one statement is one transaction
+    } else {
+      ok = Step(begin_.get());
+      if (ok && change.erasedAll) {
+        ok = Step(remove_all_.get());
+        for (auto it = values_.all().begin(); ok && it != values_.all().end(); ++it) ok = Store(it->first);
+      }
+      for (auto it = change.keys.begin(); ok && !change.erasedAll && it != change.keys.end(); ++it) ok = Store(*it);
+      ok = ok && (!header_due_ || BumpCommitCount()) && Step(commit_.get());
+    }
+    if (ok) {
+      header_due_ = false;
+      Committed();
+      if (++since_checkpoint_ >= kCommitsPerCheckpoint) Checkpoint();
+      return true;
+    }
+    const std::string cause = DescribeSaveProblem(db_.get(), last_rc_);
+    if (!sqlite3_get_autocommit(db_.get())) Step(rollback_.get());
+    if (!failing_) {
+      failing_ = true;
+      log::Error("cannot write {} to the save '{}': {}; progress of this run is kept in memory and saved once "
+                 "writing works again",
+                 What(change), file_, cause);
+    }
     return false;
   }
 
-  void ReportReadFailure(std::string_view key) const {
-    log::Error("cannot read preference '{}' from '{}': {}", key, file_,
-               sqlite3_errmsg(db_.get()));
+  static std::string What(const Change& change) {
+    if (change.erasedAll) return "the start-over of the progress";
+    if (change.keys.size() == 1) return fmt::format("'{}'", *change.keys.begin());
+    return fmt::format("{} values that belong together", change.keys.size());
+  }
+
+  bool Store(std::string_view key) {
+    const PreferenceValues::Value* value = values_.Find(key);
+    if (!value) {
+      BindText(remove_.get(), 1, key);
+      return Step(remove_.get());
+    }
+    sqlite3_stmt* stmt = upsert_.get();
+    BindText(stmt, 1, key);
+    PreferenceKind kind;
+    if (const int* i = std::get_if<int>(value)) {
+      kind = PreferenceKind::Int;
+      sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(value)) {
+      kind = PreferenceKind::Float;
+      sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    } else if (const std::string* text = std::get_if<std::string>(value)) {
+      kind = PreferenceKind::Text;
+      BindText(stmt, 3, *text);
+    } else {
+      return true;  // a row no getter reads stays as the file has it
+    }
+    sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
+    return Step(stmt);
+  }
+
+  // Folds the log into the file and empties it; the next commit starts a new log.
+  void Checkpoint() {
+    since_checkpoint_ = 0;
+    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      header_due_ = true;
+    }
+  }
+
+  bool BumpCommitCount() {
+    commits_ = commits_ == std::numeric_limits<std::int32_t>::max() ? 1 : commits_ + 1;
+    const std::string sql = fmt::format("PRAGMA user_version = {}", commits_);
+    const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) last_rc_ = rc;
+    return rc == SQLITE_OK;
+  }
+
+  bool Step(sqlite3_stmt* stmt) {
+    StepScope scope(stmt);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) last_rc_ = rc;
+    return rc == SQLITE_DONE;
   }
 
   // Recursive: the writes of an atomic batch take it again inside the batch.
   mutable std::recursive_mutex mutex_;
-  int batch_depth_ = 0;
   DbHandle db_;
-  Statement get_;
+  PreferenceValues values_;
+  std::int32_t commits_;
+  std::string file_;
   Statement upsert_;
-  Statement has_;
   Statement remove_;
   Statement remove_all_;
-  std::string file_;
+  Statement begin_;
+  Statement commit_;
+  Statement rollback_;
+  // SQLite's own checkpoints are off (see the opening): the store knows when a log begins.
+  static constexpr int kCommitsPerCheckpoint = 1000;
+  bool header_due_ = true;
+  int since_checkpoint_ = 0;
+  int batch_depth_ = 0;
+  Change batch_;
+  // Changes the file refused, oldest first; each goes whole or not at all.
+  std::vector<Change> pending_;
+  bool failing_ = false;
+  int last_rc_ = SQLITE_OK;
 };
-
-struct OpenFailure {
-  std::string cause;
-  // Another connection holds the file: it is not damaged, so it must not be moved.
-  bool in_use = false;
-};
-
-struct OpenAttempt {
-  std::unique_ptr<Preferences> store;
-  OpenFailure failure;
-};
-
-bool IsInUse(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-OpenAttempt Fail(sqlite3* db, int rc, std::string_view what) {
-  std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return {nullptr, {fmt::format("{}: {}", what, detail), IsInUse(rc)}};
-}
-
-// Runs a statement that yields one text row (a pragma) and returns that row.
-std::optional<std::string> QueryText(sqlite3* db, const char* sql, int& rc) {
-  sqlite3_stmt* raw = nullptr;
-  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  Statement stmt(raw);
-  if (rc != SQLITE_OK) return std::nullopt;
-  rc = sqlite3_step(stmt.get());
-  if (rc == SQLITE_DONE) {
-    rc = SQLITE_OK;
-    return std::string();
-  }
-  if (rc != SQLITE_ROW) return std::nullopt;
-  const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
-  std::string row = text ? reinterpret_cast<const char*>(text) : "";
-  rc = SQLITE_OK;
-  return row;
-}
-
-// Decided without SQLite: opening a foreign file would let it reset the -shm sibling and
-// discard a -wal sibling it cannot read, and those must be moved aside as found.
-bool HasForeignHeader(const std::filesystem::path& file) {
-  static constexpr char kMagic[] = "SQLite format 3";  // includes the terminating NUL
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  char header[sizeof kMagic] = {};
-  in.read(header, sizeof header);
-  if (in.gcount() == 0) return false;  // an empty file is a valid empty database
-  return in.gcount() != static_cast<std::streamsize>(sizeof header) ||
-         std::memcmp(header, kMagic, sizeof header) != 0;
-}
-
-bool PrepareAll(sqlite3* db, Statement (&statements)[5], int& rc) {
-  const char* sql[5] = {kGetSql, kUpsertSql, kHasSql, kDeleteSql, kDeleteAllSql};
-  for (int i = 0; i < 5; ++i) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v3(db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    statements[i].reset(stmt);
-    if (rc != SQLITE_OK) return false;
-  }
-  return true;
-}
-
-OpenAttempt TryOpen(const std::filesystem::path& file) {
-  if (HasForeignHeader(file)) return {nullptr, {"not an SQLite database: unrecognised header"}};
-
-  const std::string name = file.string();
-  sqlite3* raw = nullptr;
-  // The store serialises its own calls, so SQLite's per-connection mutex is redundant.
-  int rc = sqlite3_open_v2(name.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  DbHandle db(raw);
-  if (rc != SQLITE_OK) return Fail(raw, rc, "cannot open");
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-  // Until the file is known good, closing must not fold its log into it.
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (sqlite3_db_readonly(db.get(), "main") == 1) {
-    return {nullptr, {"the file is read-only", false}};
-  }
-
-  // Everything up to the table check only reads, so a damaged file is moved aside as found.
-  std::optional<std::string> check = QueryText(db.get(), "PRAGMA quick_check", rc);
-  if (!check) return Fail(db.get(), rc, "cannot read");
-  if (*check != "ok") return {nullptr, {fmt::format("integrity check failed: {}", *check)}};
-  std::optional<std::string> existing =
-      QueryText(db.get(), "SELECT type FROM sqlite_schema WHERE name = 'prefs'", rc);
-  if (!existing) return Fail(db.get(), rc, "cannot read the schema");
-  Statement statements[5];
-  if (!existing->empty() && !PrepareAll(db.get(), statements, rc)) {
-    return Fail(db.get(), rc, "unusable preferences table");
-  }
-
-  std::optional<std::string> mode = QueryText(db.get(), "PRAGMA journal_mode=WAL", rc);
-  if (!mode) return Fail(db.get(), rc, "cannot enable write-ahead logging");
-  if (*mode != "wal") {
-    return {nullptr, {fmt::format("cannot enable write-ahead logging (mode stays '{}')", *mode)}};
-  }
-  rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set synchronous mode");
-  if (existing->empty()) {
-    rc = sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot create the preferences table");
-    if (!PrepareAll(db.get(), statements, rc)) {
-      return Fail(db.get(), rc, "unusable preferences table");
-    }
-  }
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-
-  return {std::make_unique<SqlitePreferences>(
-              std::move(db), std::move(statements[0]), std::move(statements[1]),
-              std::move(statements[2]), std::move(statements[3]), std::move(statements[4]),
-              name),
-          {}};
-}
 
 }  // namespace
 
-std::unique_ptr<Preferences> OpenPreferencesFile(const std::filesystem::path& file) {
-  std::error_code ec;
-  // An absolute name can never be read by SQLite as a "file:" URI with options.
-  std::filesystem::path path = std::filesystem::absolute(file, ec);
-  if (ec) path = file;
-  const std::string name = path.string();
+void SetPreferencesCommitHook(std::function<void()> hook) { CommitHook() = std::move(hook); }
 
-  const std::filesystem::path folder = path.parent_path();
-  if (!folder.empty()) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-      log::Error("cannot create the folder '{}' for preferences file '{}': {}; keeping "
-                 "preferences in memory for this run",
-                 folder.string(), name, ec.message());
-      return MakeMemoryPreferences();
-    }
-  }
+void Committed() {
+  if (CommitHook()) CommitHook()();
+}
 
-  const auto status = std::filesystem::status(path, ec);
-  if (std::filesystem::is_directory(status)) {
-    // Not a save, and possibly someone's folder: leave it where it is.
-    log::Error("preferences file '{}' is a folder; keeping preferences in memory for this run",
-               name);
-    return MakeMemoryPreferences();
+bool LoadRows(sqlite3* db, PreferenceValues& values, int& rc) {
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db, kLoadSql, -1, &raw, nullptr);
+  Statement stmt(raw);
+  if (rc != SQLITE_OK) return false;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
+    const int size = sqlite3_column_bytes(stmt.get(), 0);
+    values.Put(std::string_view(key ? key : "", static_cast<std::size_t>(size)),
+               RowValue(stmt.get(), sqlite3_column_int(stmt.get(), 1)));
   }
-  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-  OpenAttempt first = TryOpen(path);
-  if (first.store) return std::move(first.store);
+  if (rc != SQLITE_DONE) return false;
+  rc = SQLITE_OK;
+  return true;
+}
 
-  if (!existed) {
-    log::Error("cannot create preferences file '{}': {}; keeping preferences in memory for "
-               "this run",
-               name, first.failure.cause);
-    return MakeMemoryPreferences();
-  }
-  if (first.failure.in_use) {
-    log::Error("preferences file '{}' is in use ({}); keeping preferences in memory for "
-               "this run",
-               name, first.failure.cause);
-    return MakeMemoryPreferences();
-  }
+std::unique_ptr<Preferences> MakeFilePreferences(OpenSave save) {
+  return std::make_unique<FilePreferences>(std::move(save));
+}
 
-  MoveAsideResult moved = MoveAside(path);
-  if (!moved.error.empty()) {
-    log::Error("preferences file '{}' is unusable ({}) and could not be moved aside ({}); "
-               "keeping preferences in memory for this run",
-               name, first.failure.cause, moved.error);
-    return MakeMemoryPreferences();
-  }
-
-  OpenAttempt fresh = TryOpen(path);
-  if (!fresh.store) {
-    log::Error("preferences file '{}' is unusable ({}); moved it to '{}', but a fresh store "
-               "could not be started ({}); keeping preferences in memory for this run",
-               name, first.failure.cause, moved.moved_to.string(), fresh.failure.cause);
-    return MakeMemoryPreferences();
-  }
-  log::Error("preferences file '{}' is unusable ({}); moved it to '{}' and started a fresh "
-             "store",
-             name, first.failure.cause, moved.moved_to.string());
-  return std::move(fresh.store);
+std::string DescribeSaveProblem(sqlite3* db, int rc) {
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  if ((rc & 0xff) == SQLITE_FULL || err == ENOSPC || err == EDQUOT) return "the disk is full";
+  if (rc == SQLITE_READONLY_DIRECTORY) return "the save folder is read-only";
+  if (err == EROFS) return "the disk is read-only";
+  if ((rc & 0xff) == SQLITE_READONLY) return "the save file is read-only";
+  if (err == EACCES || err == EPERM) return "the game may not write in the save folder";
+  if (err == EFBIG) return "the save file has reached the size this system allows";
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return "another copy of the game has it open";
+  if ((rc & 0xff) == SQLITE_IOERR) return "the disk reports an input/output error";
+  return sqlite3_errstr(rc);
 }
 
 }  // namespace parklot

@@ -12,7 +12,7 @@ namespace parklot {
 
 Camera* Camera::Main(const Scene& scene) {
   Camera* first = nullptr;
-  for (auto* camera : scene.FindAll<Camera>(false)) {
+  for (Camera* camera : scene.Each<Camera>(false)) {
     if (!camera->enabled()) continue;
     if (camera->gameObject().tag() == "MainCamera") return camera;
     if (!first) first = camera;
@@ -55,7 +55,12 @@ Ray Camera::ViewportPointToRay(const glm::vec2& viewport, float aspect) const {
 std::optional<float> BoxCollider::Raycast(const Ray& ray) const {
   // In the box's own space the box is axis-aligned; the ray parameter stays in world units
   // because the change of space is affine.
-  const glm::mat4 to_local = glm::inverse(gameObject().localToWorld());
+  // A box scaled to nothing has no inside to tap, and its singular inverse would turn the
+  // test below into NaNs that compare as a hit at distance 0.
+  const glm::mat4 to_world = gameObject().localToWorld();
+  const float volume = glm::determinant(glm::mat3(to_world));
+  if (!std::isfinite(volume) || std::abs(volume) < 1e-12f) return std::nullopt;
+  const glm::mat4 to_local = glm::inverse(to_world);
   const glm::vec3 origin = glm::vec3(to_local * glm::vec4(ray.origin, 1)) - center;
   const glm::vec3 direction = glm::vec3(to_local * glm::vec4(ray.direction, 0));
   const glm::vec3 half = size * 0.5f;
@@ -71,7 +76,7 @@ std::optional<float> BoxCollider::Raycast(const Ray& ray) const {
     if (t1 > t2) std::swap(t1, t2);
     t_min = std::max(t_min, t1);
     t_max = std::min(t_max, t2);
-    if (t_min > t_max) return std::nullopt;
+    if (!(t_min <= t_max)) return std::nullopt;
   }
   return t_min;
 }

@@ -35,44 +35,99 @@ GameObject& Scene::Instantiate(const Template& recipe, GameObject* parent) {
   return root;
 }
 
+std::size_t Scene::NextTypeSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+const std::vector<Component*>& Scene::BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const {
+  if (type_index_.size() <= slot) type_index_.resize(slot + 1);
+  auto index = std::make_unique<TypeIndex>();
+  index->matches = matches;
+  for (Component* c : components_) {
+    if (matches(*c)) index->members.push_back(c);
+  }
+  type_index_[slot] = std::move(index);
+  return type_index_[slot]->members;
+}
+
 void Scene::Register(Component& component) {
   component.order_ = next_component_order_++;
   components_.push_back(&component);
-  pending_creation_.push_back(&component);
+  for (auto& index : type_index_) {
+    if (index && index->matches(component)) index->members.push_back(&component);
+  }
+  QueueCreation(component);
   if (batch_depth_ == 0) FlushCreation();
 }
 
+void Scene::QueueCreation(Component& component) {
+  if (component.waiting_creation_) return;
+  component.waiting_creation_ = true;
+  creation_queue_.push_back(&component);
+}
+
 void Scene::FlushCreation() {
-  if (batch_depth_ > 0) return;
-  // Take the waiting list: callbacks that build more objects start a nested flush of their own.
-  std::vector<Component*> batch;
-  batch.swap(pending_creation_);
-  std::vector<Component*> waiting;
+  if (batch_depth_ > 0 || creation_queue_.empty()) return;
+  // Take the queue: callbacks that build or switch on more objects start a nested flush of
+  // their own, on a list of their own.
+  if (creation_batches_.size() <= static_cast<std::size_t>(flush_depth_)) creation_batches_.emplace_back();
+  std::vector<Component*>& batch = creation_batches_[static_cast<std::size_t>(flush_depth_)];
+  batch.swap(creation_queue_);
+  std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   ++flush_depth_;
   for (auto* c : batch) {
-    if (c->destroyed_ || c->object_->isDestroyed()) continue;
-    if (!c->object_->activeInHierarchy()) {
-      waiting.push_back(c);
-      continue;
-    }
+    c->waiting_creation_ = false;
+    if (c->created_ || c->destroyed_ || c->object_->isDestroyed()) continue;
+    // Still switched off: switching its object on queues it again.
+    if (!c->object_->activeInHierarchy()) continue;
     c->created_ = true;
     c->OnCreate();
     if (!c->destroyed_ && c->object_->activeInHierarchy()) c->OnSwitchedOn();
-    pending_first_frame_.push_back(c);
+    c->first_frame_order_ = next_first_frame_order_++;
+    RefreshCallbacks(*c);
   }
   --flush_depth_;
-  pending_creation_.insert(pending_creation_.begin(), waiting.begin(), waiting.end());
+  batch.clear();
+}
+
+void Scene::RefreshCallbacks(Component& c) {
+  const bool live = c.enabled_ && !c.destroyed_ && c.object_->activeInHierarchy();
+  if (live && c.created_ && !c.started_) {
+    first_frame_calls_.Insert(c.first_frame_order_, &c);
+  } else if (c.first_frame_order_ != 0) {
+    first_frame_calls_.Remove(c.first_frame_order_);
+  }
+  const bool running = live && c.started_;
+  if (running && c.takes_frames_) {
+    frame_calls_.Insert(c.order_, &c);
+  } else {
+    frame_calls_.Remove(c.order_);
+  }
+  if (running && c.takes_physics_steps_) {
+    physics_calls_.Insert(c.order_, &c);
+  } else {
+    physics_calls_.Remove(c.order_);
+  }
 }
 
 void Scene::ObjectActivated(GameObject& object) {
+  host_->tweens().OwnerSwitchedOn(object);
   for (auto& c : object.components_) {
-    if (c->created_ && !c->destroyed_) c->OnSwitchedOn();
+    if (c->destroyed_) continue;
+    if (!c->created_) {
+      QueueCreation(*c);
+      continue;
+    }
+    RefreshCallbacks(*c);
+    c->OnSwitchedOn();
   }
 }
 
 void Scene::ObjectDeactivated(GameObject& object) {
   for (auto& c : object.components_) {
     if (!c->created_ || c->destroyed_) continue;
+    RefreshCallbacks(*c);
     StopSequencesOf(*c);
     c->OnSwitchedOff();
   }
@@ -95,6 +150,7 @@ void Scene::DestroyNow(GameObject& object) {
   for (auto& c : object.components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
+    RefreshCallbacks(*c);
     StopSequencesOf(*c);
     CancelInvocationsOf(*c);
     if (c->created_) c->OnDestroyed();
@@ -107,8 +163,15 @@ void Scene::DestroyNow(GameObject& object) {
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
   for (auto& c : object.components_) {
-    std::erase(pending_creation_, c.get());
-    std::erase(pending_first_frame_, c.get());
+    if (c->waiting_creation_) std::erase(creation_queue_, c.get());
+    for (auto& index : type_index_) {
+      if (!index || !index->matches(*c)) continue;
+      auto& members = index->members;
+      const auto at = std::lower_bound(members.begin(), members.end(), c.get(), [](const Component* a, const Component* b) {
+        return a->order_ < b->order_;
+      });
+      if (at != members.end() && *at == c.get()) members.erase(at);
+    }
   }
   std::erase(pending_destroy_, &object);
   auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == &object; });
@@ -155,30 +218,28 @@ std::vector<GameObject*> Scene::Roots() const {
 }
 
 void Scene::RunPhysicsStep() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-    Component* c = components_[i];
+  physics_calls_.Walk([](Component* c) {
     if (c->started_ && c->isActiveAndEnabled() && !c->object_->destroy_requested_) c->OnPhysicsStep();
-  }
+    return c->takes_physics_steps_;
+  });
 }
 
 void Scene::RunFirstFrames() {
-  // The list may grow while it runs: objects revealed by a first frame get theirs in the same pass.
-  for (std::size_t i = 0; i < pending_first_frame_.size(); ++i) {
-    Component* c = pending_first_frame_[i];
-    if (!c || c->started_ || !c->isActiveAndEnabled() || c->object_->destroy_requested_) continue;
+  // Objects revealed by a first frame get theirs in the same pass: they join after it.
+  first_frame_calls_.Walk([this](Component* c) {
+    if (c->started_ || !c->isActiveAndEnabled() || c->object_->destroy_requested_) return !c->started_;
     c->started_ = true;
     c->OnFirstFrame();
-  }
-  std::erase_if(pending_first_frame_, [](Component* c) { return c->started_ || c->destroyed_; });
+    RefreshCallbacks(*c);
+    return false;
+  });
 }
 
 void Scene::RunFrame() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-    Component* c = components_[i];
+  frame_calls_.Walk([](Component* c) {
     if (c->started_ && c->isActiveAndEnabled() && !c->object_->destroy_requested_) c->OnFrame();
-  }
+    return c->takes_frames_;
+  });
 }
 
 bool Scene::StartSequence(Component& owner, std::string name, Sequence sequence) {

@@ -5,6 +5,7 @@
 // template builds its whole tree first; the callbacks run when it returns, so every object of
 // a loaded scene is created before any object's first frame.
 
+#include "platform/callback_list.h"
 #include "platform/object.h"
 #include "platform/sequence.h"
 
@@ -57,29 +58,84 @@ class Scene {
     Scene& scene_;
   };
 
+  // The components of type T (or derived from it), in creation order. The first ask for a type
+  // builds its index; from then on the scene keeps it up to date, so a look-up costs only the
+  // matches it walks.
+  template <typename T>
+  class Components {
+   public:
+    class iterator {
+     public:
+      T* operator*() const { return static_cast<T*>((*list_)[i_]); }
+      iterator& operator++() {
+        ++i_;
+        Skip();
+        return *this;
+      }
+      bool operator!=(const iterator& other) const { return i_ != other.i_; }
+
+     private:
+      friend class Components;
+      iterator(const std::vector<Component*>* list, std::size_t i, bool include_inactive)
+          : list_(list), i_(i), include_inactive_(include_inactive) {
+        Skip();
+      }
+      void Skip() {
+        while (i_ < list_->size() && !Scene::Listed(*(*list_)[i_], include_inactive_)) ++i_;
+      }
+      const std::vector<Component*>* list_;
+      std::size_t i_;
+      bool include_inactive_;
+    };
+
+    iterator begin() const { return iterator(list_, 0, include_inactive_); }
+    iterator end() const { return iterator(list_, list_->size(), include_inactive_); }
+
+   private:
+    friend class Scene;
+    Components(const std::vector<Component*>* list, bool include_inactive)
+        : list_(list), include_inactive_(include_inactive) {}
+    const std::vector<Component*>* list_;
+    bool include_inactive_;
+  };
+
+  // Walking these must not add components of type T; destruction waits for the frame's end.
+  template <typename T>
+  Components<T> Each(bool include_inactive = true) const {
+    return Components<T>(&IndexOf<T>(), include_inactive);
+  }
+
   template <typename T>
   std::vector<T*> FindAll(bool include_inactive = true) const {
     std::vector<T*> out;
-    for (auto* c : components_) {
-      if (c->destroyed_ || c->object_->isDestroyed()) continue;
-      if (!include_inactive && !c->object_->activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    for (T* t : Each<T>(include_inactive)) out.push_back(t);
     return out;
   }
 
   template <typename T>
   T* FindFirst(bool include_inactive = false) const {
-    for (auto* c : components_) {
-      if (c->destroyed_ || c->object_->isDestroyed()) continue;
-      if (!include_inactive && !c->object_->activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (T* t : Each<T>(include_inactive)) return t;
+    return nullptr;
+  }
+
+  // The first, in creation order, for which `accept` holds.
+  template <typename T, typename P>
+  T* FindFirst(P&& accept, bool include_inactive = false) const {
+    for (T* t : Each<T>(include_inactive)) {
+      if (accept(*t)) return t;
     }
     return nullptr;
   }
 
   GameObject* FindObject(std::string_view name, bool include_inactive = false) const;
   std::vector<GameObject*> Roots() const;
+  // The roots in the order Roots() gives them, without building a list: for every frame.
+  template <typename F>
+  void ForEachRoot(F&& visit) const {
+    for (const auto& o : objects_) {
+      if (!o->parent_) visit(*o);
+    }
+  }
   std::size_t ObjectCount() const { return objects_.size(); }
 
   // Frame phases, run by the host in this order.
@@ -91,6 +147,12 @@ class Scene {
 
   // True while creation callbacks run; a scene must not be replaced then.
   bool runningCreation() const { return flush_depth_ > 0; }
+
+  // How many components the every-frame and physics phases call, and how many wait for a
+  // first frame: only active, enabled components that override the callback count.
+  std::size_t frameCallbackCount() const { return frame_calls_.size(); }
+  std::size_t physicsCallbackCount() const { return physics_calls_.size(); }
+  std::size_t firstFrameCount() const { return first_frame_calls_.size(); }
 
   // Removes every object that is not kept across scenes, then builds the new scene.
   void Replace(int build_index, const std::function<void(Scene&)>& builder);
@@ -117,8 +179,37 @@ class Scene {
     bool cancelled = false;
   };
 
+  struct TypeIndex {
+    bool (*matches)(const Component&);
+    std::vector<Component*> members;  // in creation order
+  };
+
+  template <typename T>
+  static bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  static std::size_t NextTypeSlot();
+  template <typename T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
+  template <typename T>
+  const std::vector<Component*>& IndexOf() const {
+    const std::size_t slot = TypeSlot<T>();
+    if (slot < type_index_.size() && type_index_[slot]) return type_index_[slot]->members;
+    return BuildIndex(slot, &IsA<T>);
+  }
+  const std::vector<Component*>& BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const;
+  static bool Listed(const Component& c, bool include_inactive) {
+    return !c.destroyed_ && !c.object_->isDestroyed() && (include_inactive || c.object_->activeInHierarchy());
+  }
+
   void Register(Component& component);
+  void QueueCreation(Component& component);
   void FlushCreation();
+  // Puts the component into or takes it out of each callback list, from its state now.
+  void RefreshCallbacks(Component& component);
   void ObjectActivated(GameObject& object);
   void ObjectDeactivated(GameObject& object);
   void StopSequencesOf(const Component& owner);
@@ -142,9 +233,16 @@ class Scene {
   int batch_depth_ = 0;
   int flush_depth_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;          // every live component, in creation order
-  std::vector<Component*> pending_creation_;    // added, not yet created
-  std::vector<Component*> pending_first_frame_; // created, first frame not yet run
+  std::vector<Component*> components_;  // every live component, in creation order
+  // Components that may be created at the next flush: just added, or on an object that was
+  // switched on. Those still inactive at the flush drop out until their object is switched on.
+  std::vector<Component*> creation_queue_;
+  std::deque<std::vector<Component*>> creation_batches_;  // one per nested flush, kept for reuse
+  std::uint64_t next_first_frame_order_ = 1;
+  CallbackList first_frame_calls_;  // created, active and enabled, first frame not yet run
+  CallbackList frame_calls_;
+  CallbackList physics_calls_;
+  mutable std::vector<std::unique_ptr<TypeIndex>> type_index_;  // by TypeSlot
   std::vector<GameObject*> pending_destroy_;
   std::vector<std::unique_ptr<RunningSequence>> sequences_;
   std::deque<Invocation> invocations_;  // a deque keeps each call in place while others are added

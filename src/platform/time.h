@@ -14,6 +14,9 @@ struct Time {
   float deltaTime = 0;       // game time of the current frame
   float realDeltaTime = 0;   // real time of the current frame
   float timeScale = 1;       // never negative
+  // The player's pause: game time stands still whatever the time scale says, and the scale
+  // the game set is kept for when the pause ends.
+  bool paused = false;
   std::int64_t frameCount = 0;
 
   void SetTimeScale(float scale) { timeScale = scale < 0 ? 0 : scale; }

@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -88,9 +89,11 @@ Tween TweenEngine::Make(Kind kind, const GameObject* owner, const void* key, voi
   }
   Slot& s = slots_[index];
   const std::uint32_t generation = s.generation + 1;
-  order_.push_back({index, generation});
+  const std::uint64_t seq = next_seq_++;
+  order_.push_back({index, generation, seq});
   s = Slot{};
   s.generation = generation;
+  s.seq = seq;
   s.live = true;
   s.kind = kind;
   s.owner = owner;
@@ -114,6 +117,15 @@ Tween TweenEngine::Scale(GameObject& o, const glm::vec3& goal, float d) {
 }
 Tween TweenEngine::LocalRotate(GameObject& o, const glm::vec3& goal, float d) {
   return Make(Kind::Value, &o, &o, &o, GetEuler, SetEuler, glm::vec4(goal, 0), d);
+}
+
+Tween TweenEngine::LocalSpin(GameObject& o, const glm::vec3& axis, float degrees, float d) {
+  Tween t = Make(Kind::Spin, &o, &o, &o, nullptr, nullptr, glm::vec4(degrees, 0, 0, 0), d);
+  Slot* s = Find(t.slot_, t.generation_);
+  const float length = glm::length(axis);
+  s->spin_axis = length > 0 ? axis / length : glm::vec3(1, 0, 0);
+  s->relative = true;
+  return t;
 }
 
 Tween TweenEngine::MakePunch(GameObject& o, Getter get, Setter set, const glm::vec3& strength, float d, int vibrato,
@@ -171,6 +183,12 @@ void TweenEngine::Begin(Slot& s) {
     s.change = s.goal - s.start;
     return;
   }
+  if (s.kind == Kind::Spin) {
+    s.spin_from = static_cast<GameObject*>(s.target)->localRotation();
+    s.start = glm::vec4(0);
+    s.change = s.goal;
+    return;
+  }
   s.start = s.get(s.target);
   if (s.kind == Kind::Punch) return;
   if (s.relative) s.goal = s.start + s.goal;
@@ -185,6 +203,11 @@ void TweenEngine::Apply(Slot& s, float loop_t) {
   float eased = Evaluate(s.ease, loop_t);
   if (s.loop_type == LoopType::Yoyo && s.loops_done % 2 == 1) eased = 1 - eased;
   const glm::vec4 value = s.start + s.change * eased;
+  if (s.kind == Kind::Spin) {
+    auto* object = static_cast<GameObject*>(s.target);
+    object->SetLocalRotation(s.spin_from * glm::angleAxis(glm::radians(value.x), s.spin_axis));
+    return;
+  }
   if (s.kind == Kind::Custom) {
     s.custom(value.x);
   } else {
@@ -219,14 +242,71 @@ bool TweenEngine::Advance(std::uint32_t index, float delta) {
     s.elapsed -= s.duration;
     if (s.loop_type == LoopType::Incremental && s.kind != Kind::Punch) {
       s.start += s.change;
+      if (s.kind == Kind::Spin) s.start.x = std::fmod(s.start.x, 720.0f);
     }
   }
   Apply(s, s.elapsed / s.duration);
   return true;
 }
 
+bool TweenEngine::MaySleep(const Slot& s) const {
+  // Only endless ones: a tween that ends must end on its frame, and a custom setter may do
+  // more than show a value.
+  return s.loops < 0 && s.kind != Kind::Custom && s.started && s.delay <= 0 && s.duration > 0 && s.owner &&
+         !s.owner->activeInHierarchy();
+}
+
+double TweenEngine::ClockOf(const Slot& s) const { return s.real_time ? real_clock_ : game_clock_; }
+
+void TweenEngine::CatchUp(Slot& s) {
+  s.sleeping = false;
+  double elapsed = static_cast<double>(s.elapsed) + (ClockOf(s) - s.slept_at);
+  const double duration = s.duration;
+  if (elapsed >= duration) {
+    const double loops = std::floor(elapsed / duration);
+    elapsed -= loops * duration;
+    s.loops_done += static_cast<int>(std::fmod(loops, 1 << 30));
+    if (s.loop_type == LoopType::Incremental && s.kind != Kind::Punch) {
+      if (s.kind == Kind::Spin) {
+        s.start.x = static_cast<float>(std::fmod(s.start.x + loops * s.change.x, 720.0));
+      } else {
+        s.start += s.change * static_cast<float>(loops);
+      }
+    }
+  }
+  s.elapsed = static_cast<float>(elapsed);
+  Apply(s, s.elapsed / s.duration);
+}
+
+void TweenEngine::OwnerSwitchedOn(const GameObject& owner) {
+  if (sleeping_.empty()) return;
+  bool woke = false;
+  for (Ordered& o : sleeping_) {
+    if (!Current(o) || slots_[o.slot].owner != &owner) continue;
+    CatchUp(slots_[o.slot]);
+    if (updating_) {
+      woken_.push_back(o);
+    } else {
+      const auto at = std::lower_bound(order_.begin(), order_.end(), o.seq,
+                                       [](const Ordered& a, std::uint64_t seq) { return a.seq < seq; });
+      order_.insert(at, o);
+    }
+    o.generation = 0;  // no slot has generation 0: the entry is gone
+    woke = true;
+  }
+  if (woke) std::erase_if(sleeping_, [](const Ordered& o) { return o.generation == 0; });
+}
+
+int TweenEngine::SleepingCount() const {
+  int n = 0;
+  for (const auto& s : slots_) n += s.live && s.sleeping ? 1 : 0;
+  return n;
+}
+
 void TweenEngine::Finish(std::uint32_t index, bool call_back) {
   Slot& s = slots_[index];
+  // A sleeping tween is killed where it would stand had it kept running.
+  if (s.sleeping) CatchUp(s);
   if (call_back) {
     if (!s.started) Begin(s);
     if (s.kind == Kind::Punch) {
@@ -243,6 +323,7 @@ void TweenEngine::Finish(std::uint32_t index, bool call_back) {
 
 void TweenEngine::Release(Slot& s) {
   s.live = false;
+  s.sleeping = false;
   s.on_complete = nullptr;
   s.custom = nullptr;
   s.owner = nullptr;
@@ -253,6 +334,9 @@ void TweenEngine::Release(Slot& s) {
 void TweenEngine::Update(float game_delta, float real_delta) {
   // In creation order, so that of two tweens on one value the later one has the last word;
   // tweens made during the update join the end and first move in the next one.
+  updating_ = true;
+  game_clock_ += game_delta;
+  real_clock_ += real_delta;
   const std::size_t count = order_.size();
   for (std::size_t k = 0; k < count; ++k) {
     if (!Current(order_[k])) continue;
@@ -264,13 +348,28 @@ void TweenEngine::Update(float game_delta, float real_delta) {
       Release(slots_[i]);
       free_.push_back(i);
       if (callback) callback();
+    } else if (MaySleep(slots_[i])) {
+      Slot& s = slots_[i];
+      s.sleeping = true;
+      s.slept_at = ClockOf(s);
+      sleeping_.push_back(order_[k]);
+      order_[k].generation = 0;  // out of the order until it wakes
     }
   }
+  updating_ = false;
   CompactOrder();
+  for (const Ordered& o : woken_) {
+    if (!Current(o)) continue;
+    const auto at = std::lower_bound(order_.begin(), order_.end(), o.seq,
+                                     [](const Ordered& a, std::uint64_t seq) { return a.seq < seq; });
+    order_.insert(at, o);
+  }
+  woken_.clear();
 }
 
 void TweenEngine::CompactOrder() {
   std::erase_if(order_, [this](const Ordered& o) { return !Current(o); });
+  std::erase_if(sleeping_, [this](const Ordered& o) { return !Current(o); });
 }
 
 bool TweenEngine::Current(const Ordered& o) const {
@@ -318,6 +417,8 @@ void TweenEngine::Clear() {
     }
   }
   order_.clear();
+  sleeping_.clear();
+  woken_.clear();
 }
 
 }  // namespace parklot

@@ -7,9 +7,14 @@
 // completing leaves the value where it is and calls nothing; killing with completing jumps
 // to the end value and calls the completion callback. Tweens of a destroyed object die with
 // it; switching an object off does not stop its tweens.
+//
+// An endless tween on an object that is switched off costs nothing while nobody can see it: it
+// sleeps, and when the object is switched on again (or the tween is killed) it jumps to where
+// its own clock has taken it, as if it had run all along.
 
 #include "platform/easing.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -64,6 +69,9 @@ class TweenEngine {
   Tween Scale(GameObject& object, const glm::vec3& goal, float duration);
   // Local Euler angles in degrees; goes the long way round when asked (relative 720 spins twice).
   Tween LocalRotate(GameObject& object, const glm::vec3& goal_degrees, float duration);
+  // Turns the object by `degrees` about one of its own local axes, from wherever it stands,
+  // whatever its other angles: always relative, with one sine and cosine a frame.
+  Tween LocalSpin(GameObject& object, const glm::vec3& axis, float degrees, float duration);
 
   // Punches: shake around the start and end exactly on it.
   Tween PunchPosition(GameObject& object, const glm::vec3& strength, float duration, int vibrato = 10,
@@ -88,19 +96,26 @@ class TweenEngine {
   int ActiveCount() const;
 
   void Update(float game_delta, float real_delta);
+  // Wakes the sleeping tweens of an object that was switched on again.
+  void OwnerSwitchedOn(const GameObject& owner);
   // Ends the tweens of a destroyed object without completing them.
   void ForgetOwner(const GameObject& owner);
+  // Endless tweens of switched-off objects that are sleeping.
+  int SleepingCount() const;
   void Clear();
 
  private:
   friend class Tween;
 
-  enum class Kind { Value, Punch, Custom };
+  enum class Kind { Value, Punch, Custom, Spin };
 
   struct Slot {
     std::uint32_t generation = 0;
     bool live = false;
     bool started = false;
+    bool sleeping = false;
+    std::uint64_t seq = 0;  // creation order
+    double slept_at = 0;    // the tween's clock (game or real time) when it fell asleep
     Kind kind = Kind::Value;
     const GameObject* owner = nullptr;
     const void* key = nullptr;
@@ -116,6 +131,8 @@ class TweenEngine {
     bool relative = false, real_time = false;
     int vibrato = 10;
     float elasticity = 1;
+    glm::quat spin_from{1, 0, 0, 0};
+    glm::vec3 spin_axis{1, 0, 0};
     std::function<void()> on_complete;
     std::function<void(float)> custom;
   };
@@ -136,13 +153,25 @@ class TweenEngine {
   struct Ordered {
     std::uint32_t slot;
     std::uint32_t generation;
+    std::uint64_t seq;
   };
   bool Current(const Ordered& o) const;
   void CompactOrder();
+  bool MaySleep(const Slot& s) const;
+  double ClockOf(const Slot& s) const;
+  // Brings a sleeping tween to where its clock has taken it and shows that.
+  void CatchUp(Slot& s);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
-  std::vector<Ordered> order_;  // tweens in the order they were made; ended ones drop out
+  std::vector<Ordered> order_;     // running tweens in the order they were made; ended ones drop out
+  std::vector<Ordered> sleeping_;  // out of the order while they sleep
+  std::vector<Ordered> woken_;     // woken during an update; back in the order after it
+  std::uint64_t next_seq_ = 1;
+  // Seconds of game and real time the engine has run, up to the frame being updated.
+  double game_clock_ = 0;
+  double real_clock_ = 0;
+  bool updating_ = false;
 };
 
 }  // namespace parklot

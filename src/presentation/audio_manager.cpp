@@ -35,6 +35,7 @@ void AudioManager::OnCreate() { instance = this; }
 void AudioManager::OnFirstFrame() {
   ApplySound();
   ApplyVibration();
+  ApplyMusic();
 }
 
 void AudioManager::OnDestroyed() {
@@ -54,9 +55,21 @@ void AudioManager::PlayParked() { Play(carParked); }
 void AudioManager::PlayCarSelect() { Play(carSelect); }
 void AudioManager::PlayParkSelect() { Play(parkSelect); }
 void AudioManager::PlayParkSelectWrong() { Play(parkSelectWrong); }
+void AudioManager::PlayCoin(bool vip) { Play(vip ? vipReward : coin); }
+void AudioManager::PlayLevelUp() { Play(levelUp); }
 
 void AudioManager::ApplySound() {
   if (auto* audio = host().Find<AudioService>()) audio->SetPaused(SoundToggle() == kOff);
+}
+
+void AudioManager::ApplyMusic() {
+  auto* audio = host().Find<AudioService>();
+  if (!audio || music.empty()) return;
+  if (MusicToggle() == kOn) {
+    audio->PlayMusic(music);
+  } else {
+    audio->StopMusic();
+  }
 }
 
 void AudioManager::ApplyVibration() {
@@ -71,6 +84,7 @@ bool AudioManager::ToggleSound() {
 
 bool AudioManager::ToggleMusic() {
   SetMusicToggle(Flipped(MusicToggle()));
+  ApplyMusic();
   return MusicToggle() == kOn;
 }
 

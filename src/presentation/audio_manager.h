@@ -1,6 +1,6 @@
 #pragma once
-// The game's sound effects and the player's three settings. Sound drives the global audio
-// pause, vibration the haptics switch; music is stored and shown but drives nothing.
+// The game's sound effects, its music and the player's three settings. Sound drives the
+// global audio pause, vibration the haptics switch, and music starts and stops the track.
 // Settings are read from and written to the preferences store on every access: 0 is on, -1
 // is off.
 
@@ -21,6 +21,10 @@ class AudioManager : public Component {
   SoundClip carSelect;
   SoundClip parkSelect;
   SoundClip parkSelectWrong;
+  SoundClip coin;       // a payment has landed on the counter
+  SoundClip vipReward;  // ... the payment of a car whose VIP offer was claimed
+  SoundClip levelUp;
+  SoundClip music;      // the background track, looped while the music setting is on
 
   // Writing only stores the value; applying it is the flips' job.
   static int SoundToggle();
@@ -36,6 +40,8 @@ class AudioManager : public Component {
   void PlayCarSelect();
   void PlayParkSelect();
   void PlayParkSelectWrong();
+  void PlayCoin(bool vip);
+  void PlayLevelUp();
 
   // Each flips its setting, applies it and returns whether it is on afterwards.
   bool ToggleSound();
@@ -51,6 +57,7 @@ class AudioManager : public Component {
   void Play(const SoundClip& clip);
   void ApplySound();
   void ApplyVibration();
+  void ApplyMusic();
 };
 
 }  // namespace parklot

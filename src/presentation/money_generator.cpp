@@ -26,22 +26,23 @@ void MoneyGenerator::OnDestroyed() {
   waiting_ = 0;
 }
 
-void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount) {
+void MoneyGenerator::GenerateMoney(const glm::vec3& position, float amount, bool vip) {
   GameObject& money = scene().Instantiate(SingleMoney);
   money.SetPosition(position);
   waiting_ += amount;
+  if (UIController::instance) UIController::instance->ShowPayment(position, amount, vip);
   // What the lot earns while the game is closed is measured on what its cars pay.
   lot_rate::NotePayment(host().preferences(), GameManager::Area(), amount);
   play_stats::NoteEarned(host().preferences(), GameManager::Area(), amount);
   // Many pick-ups share the name: each runs as its own sequence.
-  StartSequence("HandOver", HandOver(money, amount));
+  StartSequence("HandOver", HandOver(money, amount, vip));
 }
 
-Sequence MoneyGenerator::HandOver(GameObject& money, float amount) {
+Sequence MoneyGenerator::HandOver(GameObject& money, float amount, bool vip) {
   co_await WaitSeconds(UIController::kPickUpSeconds);
   waiting_ -= amount;
   if (UIController::instance) {
-    UIController::instance->Collect(money, amount);
+    UIController::instance->Collect(money, amount, vip);
     co_return;
   }
   // Without a HUD there is no flight to credit on arrival; the payment is not lost for it.

@@ -16,15 +16,16 @@ class MoneyGenerator : public Component {
 
   Template SingleMoney;
 
-  // `amount` is the car's price when it pays, `position` where the car is.
-  void GenerateMoney(const glm::vec3& position, float amount);
+  // `amount` is the car's price when it pays, `position` where the car is; `vip` for a car
+  // whose VIP offer was claimed.
+  void GenerateMoney(const glm::vec3& position, float amount, bool vip = false);
 
  protected:
   void OnCreate() override;
   void OnDestroyed() override;
 
  private:
-  Sequence HandOver(GameObject& money, float amount);
+  Sequence HandOver(GameObject& money, float amount, bool vip);
 
   // Payments still waiting for their hand-over to the HUD.
   float waiting_ = 0;

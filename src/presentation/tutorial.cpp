@@ -20,9 +20,16 @@ constexpr float kCarStepDelay = 0.2f;
 constexpr float kGrowSeconds = 0.3f;
 constexpr float kShrinkSeconds = 0.2f;
 constexpr float kFingerMoveSeconds = 0.4f;
-constexpr float kCaptionAboveFinger = 300;
-constexpr float kCaptionBelowFinger = 180;
+// The caption lies in a band across the top of the lot, under the HUD: placed next to the
+// finger it ran over the row numbers and prices the finger points at.
+constexpr float kCaptionBandY = 515;
+// Beside the car, toward the middle of the screen and a little lower, so the price above the
+// car stays in view.
+constexpr glm::vec2 kFingerBesideCar{210, -70};
 constexpr float kFingerRightOfSlot = 250;
+// A stall's row number is painted at its open end, toward the lane in the middle of the lot:
+// the finger points at the stall from the side away from it.
+constexpr float kFingerOutOfPlace = 80;
 constexpr float kPunchShare = 0.2f;
 constexpr float kPunchSeconds = 1;
 
@@ -72,9 +79,10 @@ void Tutorial::CarArrived(CarController* arrived) {
 void Tutorial::CarSelectTutorial() {
   GameObject* caption = Caption();
   if (!imgFinger || !caption || !car) return;
-  imgFinger->SetLocalPosition(CanvasPosition(*car));
-  const glm::vec3 finger = imgFinger->localPosition();
-  caption->SetLocalPosition({0, finger.y + kCaptionAboveFinger, finger.z});
+  const glm::vec3 at = CanvasPosition(*car);
+  const float side = at.x > 0 ? -1.0f : 1.0f;
+  imgFinger->SetLocalPosition(at + glm::vec3(side * kFingerBesideCar.x, kFingerBesideCar.y, 0));
+  caption->SetLocalPosition({0, kCaptionBandY, 0});
   txtTutorial->text = kCarCaption;
   GrowIn();
 }
@@ -86,7 +94,9 @@ void Tutorial::CarSelected() {
   tweens.Scale(*caption, glm::vec3(0), kShrinkSeconds);
   tweens.Kill(imgFinger, false);
   imgFinger->SetLocalScale(glm::vec3(1));
-  tweens.LocalMove(*imgFinger, CanvasPosition(tutorialPlace->gameObject()), kFingerMoveSeconds)
+  const glm::vec3 at = CanvasPosition(tutorialPlace->gameObject());
+  const glm::vec3 beside = at + glm::vec3(at.x < 0 ? -kFingerOutOfPlace : kFingerOutOfPlace, 0, 0);
+  tweens.LocalMove(*imgFinger, beside, kFingerMoveSeconds)
       .SetEase(Ease::InOutSine);
   Invoke("PlaceSelectTutorial", kFingerMoveSeconds, [this] { PlaceSelectTutorial(); });
 }
@@ -94,8 +104,7 @@ void Tutorial::CarSelected() {
 void Tutorial::PlaceSelectTutorial() {
   GameObject* caption = Caption();
   if (!imgFinger || !caption) return;
-  const glm::vec3 finger = imgFinger->localPosition();
-  caption->SetLocalPosition({0, finger.y - kCaptionBelowFinger, finger.z});
+  caption->SetLocalPosition({0, kCaptionBandY, 0});
   txtTutorial->text = kPlaceCaption;
   StartPunchLoop();
   host().tweens().Scale(*caption, glm::vec3(1), kGrowSeconds).SetEase(Ease::OutBack);
@@ -114,13 +123,13 @@ void Tutorial::MoneyChanged() {
     return;
   }
   if (purchaseTutorialStarted || !tutorialUnlockable || !GameManager::instance) return;
-  if (GameManager::instance->Money() < tutorialUnlockable->GetPrice()) return;
+  // Written as the rule reads (shown once the price is at most Money), so no number slips through.
+  if (!(tutorialUnlockable->GetPrice() <= GameManager::instance->Money())) return;
   GameObject* caption = Caption();
   if (!imgFinger || !caption) return;
   purchaseTutorialStarted = true;
   imgFinger->SetLocalPosition(CanvasPosition(tutorialUnlockable->gameObject()) + glm::vec3(kFingerRightOfSlot, 0, 0));
-  const glm::vec3 finger = imgFinger->localPosition();
-  caption->SetLocalPosition({0, finger.y + kCaptionAboveFinger, finger.z});
+  caption->SetLocalPosition({0, kCaptionBandY, 0});
   txtTutorial->text = kPurchaseCaption;
   GrowIn();
 }

@@ -4,14 +4,21 @@
 
 #include "economy/income_boost_panel.h"
 #include "platform/host.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/particles.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "platform/services/haptics.h"
+#include "presentation/audio_manager.h"
 #include "state/game_manager.h"
 #include "state/money_in_transit.h"
 #include "state/money_rounding.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace parklot {
@@ -35,14 +42,19 @@ void UIController::OnCreate() {
   }
   Listen(GameManager::OnMoneyChanged, [this] { ShowMoney(); });
   Listen(GameManager::OnXpChanged, [this] { ShowLevelProgress(); });
+  shown_level_ = GameManager::Level();
+  Listen(GameManager::OnLevelChanged, [this] {
+    ShowLevel();
+    // The bar counts toward the next level of the new texts.
+    ShowLevelProgress();
+  });
   if (sessionStarted) TransitionOut(kSceneStartClearSeconds);
   sessionStarted = true;
 }
 
 void UIController::OnFirstFrame() {
-  const int level = GameManager::Level();
-  if (txtCurrentLevel) txtCurrentLevel->text = std::to_string(level + 1);
-  if (txtNextLevel) txtNextLevel->text = std::to_string(level + 2);
+  shown_level_ = GameManager::Level();
+  ShowLevel();
   ShowLevelProgress();
   // Whatever order the scene created the HUD and the progress store in, the counter starts
   // right.
@@ -57,7 +69,95 @@ void UIController::OnDestroyed() {
 }
 
 void UIController::ShowMoney() {
-  if (txtMoney && GameManager::instance) txtMoney->text = FormatMoney(GameManager::instance->Money());
+  if (!txtMoney || !GameManager::instance) return;
+  const float money = GameManager::instance->Money();
+  host().tweens().Kill(&counter_shown_);
+  if (landing_ && money > counter_shown_) {
+    host()
+        .tweens()
+        .Custom(gameObject(), &counter_shown_, counter_shown_, money, kCountSeconds,
+                [this](float value) {
+                  counter_shown_ = value;
+                  txtMoney->text = FormatMoney(value);
+                })
+        .SetEase(Ease::OutQuad);
+    return;
+  }
+  // Spending, and the store announcing the money at the start, show at once.
+  counter_shown_ = money;
+  txtMoney->text = FormatMoney(money);
+}
+
+void UIController::ShowLevel() {
+  const int level = GameManager::Level();
+  if (txtCurrentLevel) txtCurrentLevel->text = std::to_string(SaturatingAdd(level, 1));
+  if (txtNextLevel) txtNextLevel->text = std::to_string(SaturatingAdd(level, 2));
+  // Only a rise is a moment; the start-over of the areas lowers the level under the cover.
+  if (level > shown_level_) ShowLevelUp();
+  shown_level_ = level;
+}
+
+void UIController::ShowLevelUp() {
+  if (AudioManager::instance) AudioManager::instance->PlayLevelUp();
+  if (!levelUpBanner) return;
+  if (txtLevelUp) txtLevelUp->text = fmt::format("LEVEL {}", GameManager::Level() + 1);
+  TweenEngine& tweens = host().tweens();
+  tweens.Kill(levelUpBanner);
+  levelUpBanner->SetActive(true);
+  levelUpBanner->SetLocalScale(glm::vec3(0));
+  // Real time: a pop-up that pauses the game may open at the same moment.
+  constexpr float kPop = 0.25f;
+  tweens.Scale(*levelUpBanner, glm::vec3(1), kPop).SetEase(Ease::OutBack).SetRealTime();
+  GameObject* banner = levelUpBanner;
+  tweens.Scale(*levelUpBanner, glm::vec3(0), kPop)
+      .SetDelay(kBannerSeconds - kPop)
+      .SetEase(Ease::InBack)
+      .SetRealTime()
+      .OnComplete([banner] { banner->SetActive(false); });
+}
+
+void UIController::ShowPayment(const glm::vec3& position, float amount, bool vip) {
+  GameObject& parent = effects ? *effects : gameObject();
+  GameObject& payment = scene().CreateObject("Payment", &parent);
+  const glm::vec3 start(WorldToCanvasPosition(position) + kPaymentOffset, 0);
+  payment.SetLocalPosition(start);
+  payment.AddComponent<UiRect>().size = {420, 100};
+  auto& group = payment.AddComponent<OpacityGroup>();
+  group.interactable = false;
+  group.blocksTaps = false;
+  const std::string text = fmt::format("+{}", FormatMoney(amount));
+  const float size = vip ? 84.0f : 64.0f;
+  // A dark copy a little lower and to the right stands in for an outline over the world.
+  GameObject& shadow = scene().CreateObject("Shadow", &payment);
+  shadow.SetLocalPosition({4, -4, 0});
+  shadow.AddComponent<UiRect>().size = {420, 100};
+  auto& dark = shadow.AddComponent<Label>();
+  dark.text = text;
+  dark.fontSize = size;
+  dark.colour = {0.1f, 0.07f, 0.0f, 0.9f};
+  GameObject& front = scene().CreateObject("Amount", &payment);
+  front.AddComponent<UiRect>().size = {420, 100};
+  auto& label = front.AddComponent<Label>();
+  label.text = text;
+  label.fontSize = size;
+  label.colour = vip ? glm::vec4(1, 0.93f, 0.55f, 1) : glm::vec4(1, 0.784f, 0.239f, 1);
+
+  TweenEngine& tweens = host().tweens();
+  tweens.LocalMove(payment, start + glm::vec3(0, kPaymentRise, 0), kPaymentSeconds).SetEase(Ease::OutQuad);
+  GameObject* done = &payment;
+  OpacityGroup* fading = &group;
+  constexpr float kFadeShare = 1.0f / 3;
+  tweens.Custom(payment, fading, 1, 0, kPaymentSeconds * kFadeShare, [fading](float a) { fading->alpha = a; })
+      .SetDelay(kPaymentSeconds * (1 - kFadeShare))
+      .SetEase(Ease::Linear)
+      .OnComplete([this, done] { scene().Destroy(*done); });
+}
+
+void UIController::CelebratePurchase(const glm::vec3& position) {
+  // Seeded by the frame, so a replay shows the same burst and the game's random sources are
+  // left alone.
+  const auto seed = static_cast<std::uint64_t>(host().time().frameCount) * 0x9E3779B97F4A7C15ull + 1;
+  ParticleBurst::Spawn(scene(), position + glm::vec3(0, 0.5f, 0), burstColour, kBurstParticles, seed);
 }
 
 void UIController::ShowLevelProgress() {
@@ -89,7 +189,7 @@ void UIController::FadeTransition(float from, float to, float duration, std::fun
       .OnComplete(std::move(callBack));
 }
 
-void UIController::Collect(GameObject& money, float amount) {
+void UIController::Collect(GameObject& money, float amount, bool vip) {
   money.SetActive(false);
   GameObject& image = MakeFlyingImage();
   image.SetLocalPosition(glm::vec3(WorldToCanvasPosition(money.position()), 0));
@@ -101,15 +201,23 @@ void UIController::Collect(GameObject& money, float amount) {
   GameObject* pick_up = &money;
   GameObject* flying = &image;
   flying_ += amount;
-  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, pick_up, flying, amount] {
-    Land(*pick_up, *flying, amount);
+  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, pick_up, flying, amount, vip] {
+    Land(*pick_up, *flying, amount, vip);
   });
 }
 
-void UIController::Land(GameObject& money, GameObject& image, float amount) {
+void UIController::Land(GameObject& money, GameObject& image, float amount, bool vip) {
   flying_ -= amount;
+  if (AudioManager::instance) AudioManager::instance->PlayCoin(vip);
+  if (target) {
+    // Each coin punches the icon it lands on from its rest size, however many arrive.
+    host().tweens().Kill(target, true);
+    host().tweens().PunchScale(*target, glm::vec3(0.25f), 0.2f, 1, 1);
+  }
   if (GameManager::instance) {
+    landing_ = true;
     GameManager::instance->SetMoney(GameManager::instance->Money() + amount);
+    landing_ = false;
   } else {
     log::Error("payment of {} cannot be credited: the scene has no progress store", amount);
   }
@@ -119,15 +227,61 @@ void UIController::Land(GameObject& money, GameObject& image, float amount) {
 void UIController::FadeAway(GameObject& image, GameObject* money) {
   Image* picture = image.GetComponent<Image>();
   GameObject* flying = &image;
+  // The coin's opacity group fades it with what is drawn on it (its "$").
+  OpacityGroup* whole = image.GetComponent<OpacityGroup>();
+  const float alpha = picture->colour.a;
   host()
       .tweens()
-      .Fade(image, picture, &picture->colour, 0, kFadeSeconds)
+      .Custom(image, picture, 1, 0, kFadeSeconds,
+              [picture, whole, alpha](float share) {
+                if (whole) {
+                  whole->alpha = share;
+                } else {
+                  picture->colour.a = alpha * share;
+                }
+              })
       .OnComplete([this, money, flying] {
         if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::SoftImpact);
         if (money) scene().Destroy(*money);
         scene().Destroy(*flying);
       });
 }
+
+namespace {
+
+// The look of a HUD element and of everything drawn on it (the icon's "$"): plain data, so
+// the copy refers to nothing of the original.
+void CopyLook(const GameObject& from, GameObject& to) {
+  if (const auto* rect = from.GetComponent<UiRect>()) {
+    UiRect& copy = to.AddComponent<UiRect>();
+    copy.size = rect->size;
+    copy.pivot = rect->pivot;
+  }
+  if (const auto* label = from.GetComponent<Label>()) {
+    Label& copy = to.AddComponent<Label>();
+    copy.text = label->text;
+    copy.colour = label->colour;
+    copy.fontSize = label->fontSize;
+    copy.align = label->align;
+  }
+  for (const GameObject* child : from.children()) {
+    if (!child->activeSelf()) continue;
+    GameObject& part = to.scene().CreateObject(child->name(), &to);
+    part.SetLocalPosition(child->localPosition());
+    part.SetLocalRotation(child->localRotation());
+    part.SetLocalScale(child->localScale());
+    if (const auto* image = child->GetComponent<Image>()) {
+      Image& copy = part.AddComponent<Image>();
+      copy.sprite = image->sprite;
+      copy.colour = image->colour;
+      copy.fillMethod = image->fillMethod;
+      copy.fillAmount = image->fillAmount;
+    }
+    CopyLook(*child, part);
+  }
+}
+
+}  // namespace
 
 void UIController::FlyMoney(glm::vec2 from, std::function<void()> credit) {
   GameObject& image = MakeFlyingImage();
@@ -155,12 +309,11 @@ GameObject& UIController::MakeFlyingImage() {
     picture.colour = moneyImg->colour;
     picture.fillMethod = moneyImg->fillMethod;
     picture.fillAmount = moneyImg->fillAmount;
-    if (const UiRect* rect = icon.GetComponent<UiRect>()) {
-      UiRect& copy = image.AddComponent<UiRect>();
-      copy.size = rect->size;
-      copy.pivot = rect->pivot;
-    }
+    CopyLook(icon, image);
   }
+  auto& whole = image.AddComponent<OpacityGroup>();
+  whole.interactable = false;
+  whole.blocksTaps = false;
   image.SetParent(&gameObject(), true);
   return image;
 }
@@ -199,8 +352,11 @@ glm::vec2 UIController::WorldToCanvasPosition(const HudLayer& canvas, const Came
   const Viewport& screen = camera.host().viewport();
   const float aspect = screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1;
   const glm::vec3 viewport = camera.WorldToViewportPoint(position, aspect);
-  return {viewport.x * canvas.size.x - canvas.size.x * canvas.pivot.x,
-          viewport.y * canvas.size.y - canvas.size.y * canvas.pivot.y};
+  // The layer keeps its aspect and is letterboxed in the window, so the point goes through
+  // the window's pixels and back into the layer's units the way the layer is placed.
+  const glm::vec2 pixels{viewport.x * static_cast<float>(screen.width),
+                         (1 - viewport.y) * static_cast<float>(screen.height)};
+  return PlaceHud(canvas, screen).ToUnits(pixels);
 }
 
 }  // namespace parklot

@@ -1,16 +1,14 @@
 #include "scenes/area_data.h"
 
+#include "platform/data_file.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 namespace parklot::area {
 namespace {
@@ -38,8 +36,12 @@ std::string Member(const std::string& path, std::string_view key) {
 std::string Element(const std::string& path, std::size_t index) { return fmt::format("{}[{}]", path, index); }
 
 std::string Shown(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > 40) {
+    std::size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 letter
+    text = text.substr(0, cut) + "...";
+  }
   return text;
 }
 
@@ -62,12 +64,16 @@ bool ReadInt(Context& ctx, const json& value, const std::string& path, int& out)
     ctx.Add(path, fmt::format("expected a whole number, got {} {}", value.type_name(), Shown(value)));
     return false;
   }
-  const auto number = value.get<std::int64_t>();
-  if (number < -1'000'000'000 || number > 1'000'000'000) {
-    ctx.Add(path, fmt::format("number {} is out of range", number));
+  constexpr std::int64_t kLimit = 1'000'000'000;
+  // Read as signed, a number above the int64 range would wrap round to a negative one.
+  const bool in_range = value.is_number_unsigned()
+                            ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kLimit)
+                            : value.get<std::int64_t>() >= -kLimit && value.get<std::int64_t>() <= kLimit;
+  if (!in_range) {
+    ctx.Add(path, fmt::format("number {} is out of range", Shown(value)));
     return false;
   }
-  out = static_cast<int>(number);
+  out = static_cast<int>(value.get<std::int64_t>());
   return true;
 }
 
@@ -430,6 +436,14 @@ void ReadArea(Context& ctx, const json& root, AreaData& area) {
       area.ground.drivable.push_back(ReadGroundPiece(ctx, v, path));
     });
     if (g.valid() && area.ground.drivable.empty()) ctx.Add("ground.drivable", "the area needs drivable ground");
+    // The crossing test and the ear clipping of the ground grow with the square of its corners
+    // or worse: a few thousand corners would stall the start for minutes.
+    std::size_t corners = 0;
+    for (const auto& piece : area.ground.drivable) corners += piece.size();
+    if (corners > kMaxGroundCorners) {
+      ctx.Add("ground.drivable",
+              fmt::format("the ground has {} corners in all, more than the {} an area may have", corners, kMaxGroundCorners));
+    }
   }
 
   f.Each("lines", false, [&](const json& v, const std::string& path) {
@@ -504,13 +518,6 @@ void ReadArea(Context& ctx, const json& root, AreaData& area) {
   }
 }
 
-std::string ParseErrorText(const std::string& what) {
-  // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest says
-  // where and why.
-  const auto close = what.find("] ");
-  return close == std::string::npos ? what : what.substr(close + 2);
-}
-
 }  // namespace
 
 std::string Describe(const Problem& problem) {
@@ -518,23 +525,12 @@ std::string Describe(const Problem& problem) {
   return fmt::format("{}: {}: {}", problem.file, problem.field, problem.cause);
 }
 
-Loaded LoadArea(const std::filesystem::path& file) {
+Loaded ParseArea(std::string_view text, const std::filesystem::path& file) {
   Loaded result;
   Context ctx{file.string(), {}};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ctx.Add("", fmt::format("cannot be read: {}", std::strerror(errno)));
-    result.problems = std::move(ctx.problems);
-    return result;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-
   json root;
-  try {
-    root = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    ctx.Add("", fmt::format("is not valid JSON: {}", ParseErrorText(e.what())));
+  if (JsonProblem problem; !ParseJsonDocument(text, root, problem)) {
+    ctx.Add(std::move(problem.field), std::move(problem.cause));
     result.problems = std::move(ctx.problems);
     return result;
   }
@@ -548,6 +544,12 @@ Loaded LoadArea(const std::filesystem::path& file) {
   result.problems = std::move(ctx.problems);
   if (result.problems.empty()) result.area = std::move(area);
   return result;
+}
+
+Loaded LoadArea(const std::filesystem::path& file) {
+  const DataFileText read = ReadDataFile(file);
+  if (read.outcome != DataFileText::Outcome::Read) return {std::nullopt, {{file.string(), "", read.cause}}};
+  return ParseArea(read.text, file);
 }
 
 LoadedFolder LoadAreaFolder(const std::filesystem::path& folder) {

@@ -14,10 +14,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parklot::area {
@@ -143,6 +145,9 @@ struct LineData {
   glm::vec4 colour{1, 1, 1, 1};
 };
 
+// Far above what an area needs (the shipped ones have 12), low enough to check fast.
+inline constexpr std::size_t kMaxGroundCorners = 1024;
+
 struct GroundData {
   glm::vec4 colour{0.3f, 0.31f, 0.34f, 1};
   // Each piece is a simple polygon of ground points, counter-clockwise or clockwise;
@@ -187,6 +192,8 @@ struct Loaded {
 
 // Reads and checks one area file.
 Loaded LoadArea(const std::filesystem::path& file);
+// Checks an area file's text; `file` names it in the problems.
+Loaded ParseArea(std::string_view text, const std::filesystem::path& file);
 
 // Checks that only make sense over all areas together (slot ids and priced bays' lineIds,
 // which name purchase flags shared by every area).

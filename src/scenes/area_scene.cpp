@@ -13,10 +13,12 @@
 #include "presentation/look_at_camera.h"
 #include "presentation/money_generator.h"
 #include "presentation/tutorial.h"
+#include "presentation/ui_controller.h"
 #include "scenes/car_template.h"
 #include "scenes/drivable_ground.h"
 #include "scenes/hud_scene.h"
 #include "scenes/lot_objects.h"
+#include "scenes/overlay_layout.h"
 #include "scenes/scene_art.h"
 #include "scenes/sound_clips.h"
 #include "economy/unlockable_next_area.h"
@@ -28,7 +30,10 @@
 #include "state/remote_variables.h"
 
 #include <fmt/format.h>
+#include <glm/trigonometric.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace parklot::area {
@@ -53,6 +58,9 @@ struct Chainable {
   }
 };
 
+// How far a car's centre keeps from kerbs and stalls: half a car's width and a little more.
+constexpr float kLaneClearance = 1.1f;
+
 void BuildCamera(Scene& scene, const CameraData& data) {
   GameObject& object = scene.CreateObject("Main Camera");
   object.SetTag("MainCamera");
@@ -69,11 +77,25 @@ void BuildGround(Scene& scene, const AreaData& area) {
   drivable.colour = area.ground.colour;
   drivable.SetPieces(area.ground.drivable);
 
-  // The cars' navigation covers the same ground, cut into the same convex pieces.
+  // The cars' navigation covers the same ground, cut into the same convex pieces, less the
+  // stalls: a car only enters a stall on the straight run into its own.
   NavArea nav{"ground", {}};
   for (const auto& t : drivable.triangles()) nav.polygons.push_back({art::OnGround(t[0]), art::OnGround(t[1]), art::OnGround(t[2])});
+  std::vector<std::vector<glm::vec3>> stalls;
+  const auto add_stall = [&stalls](const PlaceData& place) {
+    const float h = glm::radians(place.heading);
+    const glm::vec2 along{std::sin(h), std::cos(h)};
+    const glm::vec2 across{along.y, -along.x};
+    const glm::vec2 a = along * (place.size.y * 0.5f), b = across * (place.size.x * 0.5f);
+    stalls.push_back({art::OnGround(place.position + a + b), art::OnGround(place.position + a - b),
+                      art::OnGround(place.position - a - b), art::OnGround(place.position - a + b)});
+  };
+  for (const auto& place : area.places) add_stall(place);
+  for (const auto& slot : area.slots) add_stall(slot.place);
+  NavMeshSettings settings;
+  settings.agentRadius = kLaneClearance;
   auto& navigation = ground.AddComponent<Navigation>();
-  if (!navigation.mesh.Build({nav})) {
+  if (!navigation.mesh.Build({nav}, settings, stalls)) {
     log::Error("{}: the navigation mesh cannot be built ({}); cars drive straight to their targets",
                area.file.string(), navigation.mesh.BuildError());
   }
@@ -172,6 +194,24 @@ void AttachBay(const BayParts& parts, const BayData& data, const Chainable& chai
   bay.lineId = data.lineId;
 }
 
+// The area's accent: the most vivid colour among its props (the shop's bricks, the canopy),
+// or the money yellow for an area without one.
+glm::vec4 AccentOf(const AreaData& area) {
+  glm::vec4 accent{1, 0.784f, 0.239f, 1};
+  float best = 0.25f;
+  for (const PropData& prop : area.props) {
+    const glm::vec3 c(prop.colour);
+    const float high = std::max({c.r, c.g, c.b});
+    const float low = std::min({c.r, c.g, c.b});
+    const float vividness = (high - low) * high;
+    if (vividness > best) {
+      best = vividness;
+      accent = {c, 1};
+    }
+  }
+  return accent;
+}
+
 void AttachManagers(Scene& scene, const AreaData& area) {
   scene.CreateObject("Remote variables").AddComponent<RemoteVariables>();
   scene.CreateObject("Game manager").AddComponent<GameManager>();
@@ -184,6 +224,10 @@ void AttachManagers(Scene& scene, const AreaData& area) {
   audio.carSelect = std::string(clips::kCarSelect);
   audio.parkSelect = std::string(clips::kParkSelect);
   audio.parkSelectWrong = std::string(clips::kParkSelectWrong);
+  audio.coin = std::string(clips::kCoin);
+  audio.vipReward = std::string(clips::kVipReward);
+  audio.levelUp = std::string(clips::kLevelUp);
+  audio.music = std::string(clips::kMusic);
 
   GameObject& ads = scene.CreateObject("Ads manager");
   ads.AddComponent<AdsManager>();
@@ -208,6 +252,7 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
 
   // The HUD comes before the progress store, so it hears the money announced at creation.
   const HudParts hud = BuildHud(scene);
+  hud.controller->burstColour = AccentOf(area);
   AttachManagers(scene, area);
 
   auto& dispatcher = scene.CreateObject("Game controller").AddComponent<GameController>();
@@ -247,6 +292,13 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   }
 
   for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable);
+
+  auto& layout = scene.CreateObject("Overlay layout").AddComponent<OverlayLayout>();
+  const auto sign_of = [](const Label* price) -> const SpriteRenderer* {
+    return price && price->gameObject().parent() ? price->gameObject().parent()->GetComponent<SpriteRenderer>() : nullptr;
+  };
+  for (const auto& [parts, data] : bays) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
+  for (const auto& [parts, data] : slots) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
   std::map<int, UnlockableSlot*> unlockables;
   for (const auto& [parts, data] : slots) unlockables[data->id] = &AttachSlot(parts, *data, chainable);
 

@@ -1,6 +1,7 @@
 #include "scenes/boot_scene.h"
 
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "scenes/area_scene.h"
 #include "state/preference_keys.h"
 
@@ -10,7 +11,7 @@ namespace parklot::area {
 
 void BootLoader::OnFirstFrame() {
   const int area = host().preferences().GetInt(preference_keys::Area, 0);
-  int index = area + 1;
+  int index = SaturatingAdd(area, 1);
   if (!host().HasScene(index)) {
     log::Error("stored area {} has no scene (no data file for it); opening area 1", area);
     index = 1;

@@ -65,9 +65,10 @@ CarCanvas& BuildCarOverlay(GameObject& car, float height) {
   canvas.boostedIcon = &boosted;
   price.SetActive(false);
 
-  GameObject& order = Element(root, "Order", {0, 85}, {250, 66});
+  // Wide enough for the longest order, "RIGHT ROW 10", on one line.
+  GameObject& order = Element(root, "Order", {0, 85}, {330, 66});
   Picture(order, kOrder);
-  GameObject& order_text = Element(order, "Text", {0, 0}, {240, 60});
+  GameObject& order_text = Element(order, "Text", {0, 0}, {320, 60});
   canvas.txtOrder = &Text(order_text, "", 34);
   order.SetActive(false);
   canvas.orderUI = &order;

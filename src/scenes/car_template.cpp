@@ -1,6 +1,7 @@
 #include "scenes/car_template.h"
 
 #include "parking/car_controller.h"
+#include "platform/footprint.h"
 #include "platform/path_destination.h"
 #include "platform/path_mover.h"
 #include "platform/render.h"
@@ -30,6 +31,29 @@ GameObject& Wheel(GameObject& car, const char* name, glm::vec3 at, const WheelsD
   GameObject& hub = art::Child(wheel, "Hub");
   art::Mesh(hub, MeshShape::Box, {wheels.width + 0.02f, wheels.radius * 1.2f, wheels.radius * 0.3f}, kHub);
   return wheel;
+}
+
+// The rectangle round every part and wheel seen from above: what the car covers on the ground.
+Footprint& AddFootprint(GameObject& root, const CarTemplateData& data) {
+  glm::vec2 low{0}, high{0};
+  bool any = false;
+  const auto take = [&](glm::vec3 at, glm::vec3 size) {
+    const glm::vec2 a{at.x - size.x * 0.5f, at.z - size.z * 0.5f};
+    const glm::vec2 b{at.x + size.x * 0.5f, at.z + size.z * 0.5f};
+    low = any ? glm::min(low, a) : a;
+    high = any ? glm::max(high, b) : b;
+    any = true;
+  };
+  for (const auto& part : data.parts) take(part.position, part.size);
+  const WheelsData& w = data.wheels;
+  for (glm::vec3 at : {w.frontLeft, w.frontRight, w.rearLeft, w.rearRight}) {
+    take(at, {w.width, 0, w.radius * 2});
+  }
+  if (!any) take(data.colliderCenter, data.colliderSize);
+  auto& footprint = root.AddComponent<Footprint>();
+  footprint.offset = (low + high) * 0.5f;
+  footprint.half = (high - low) * 0.5f;
+  return footprint;
 }
 
 void BuildCar(GameObject& root, const CarTemplateData& data) {
@@ -73,6 +97,8 @@ void BuildCar(GameObject& root, const CarTemplateData& data) {
   root.AddComponent<PathDestination>();
   auto& mover = root.AddComponent<PathMover>();
   mover.maxSpeed = data.defaultSpeed;
+  mover.turnRadius = kCarTurnRadius;
+  AddFootprint(root, data);
 
   auto& car = root.AddComponent<CarController>();
   car.highlight = &highlight;

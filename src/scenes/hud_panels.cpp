@@ -12,9 +12,18 @@ namespace {
 constexpr glm::vec4 kDark{0.07f, 0.08f, 0.10f, 0.85f};
 constexpr glm::vec4 kPopUp{0.16f, 0.22f, 0.42f, 1};
 constexpr glm::vec4 kLater{0.35f, 0.37f, 0.42f, 1};
+// The drop-down is wider than the gear and hangs to its left; its buttons line up under it.
+constexpr float kSettingsWidth = 330;
+constexpr float kGearX = 470;
+constexpr float kSettingX = kSettingsWidth / 2 - 70;
 
-Button& SettingButton(GameObject& panel, const char* name, float y, const char* symbol, Image*& icon) {
-  GameObject& object = Element(panel, name, {0, y}, {100, 100});
+// A setting's round button under the gear, its word to the left: the word tells the three
+// apart where their glyphs alone would not.
+Button& SettingButton(GameObject& panel, const char* name, float y, const char* symbol, const char* word,
+                      Image*& icon) {
+  GameObject& label = Element(panel, "Word", {-55, y}, {190, 60});
+  Text(label, word, 36, TextAlign::Right);
+  GameObject& object = Element(panel, name, {kSettingX, y}, {100, 100});
   Picture(object, {0.22f, 0.24f, 0.3f, 1}, "circle");
   auto& button = object.AddComponent<Button>();
   GameObject& glyph = Element(object, "Symbol", {0, 8}, {100, 70});
@@ -87,23 +96,23 @@ IncomeBoostPanel& BuildIncomeBoostPanel(GameObject& hud, IncomeBoostButton& butt
 }
 
 SettingsBar& BuildSettings(GameObject& hud) {
-  GameObject& gear = Element(hud, "Settings button", {470, 720}, {100, 100});
+  GameObject& gear = Element(hud, "Settings button", {kGearX, 720}, {100, 100});
   Picture(gear, kDark, "circle");
   auto& open = gear.AddComponent<Button>();
   GameObject& glyph = Element(gear, "Symbol", {0, 0}, {100, 100});
   Text(glyph, "\u2699", 60);
 
   // The drop-down hangs from below the button and opens by growing its height from 0.
-  GameObject& drop = Element(hud, "Settings", {470, 655}, {120, 370});
+  GameObject& drop = Element(hud, "Settings", {kGearX - kSettingX, 655}, {kSettingsWidth, 370});
   drop.GetComponent<UiRect>()->pivot = {0.5f, 1};
   Picture(drop, kDark, "round");
   drop.SetLocalScale({1, 0, 1});
   auto& bar = drop.AddComponent<SettingsBar>();
   bar.soundOn = bar.musicOn = bar.vibrationOn = "switch_on";
   bar.soundOff = bar.musicOff = bar.vibrationOff = "switch_off";
-  bar.btnSound = &SettingButton(drop, "Sound", -65, "\u266B", bar.imgSound);
-  bar.btnMusic = &SettingButton(drop, "Music", -185, "\u266A", bar.imgMusic);
-  bar.btnVibration = &SettingButton(drop, "Vibration", -305, "\u224B", bar.imgVibration);
+  bar.btnSound = &SettingButton(drop, "Sound", -65, "\u25C0)", "SOUND", bar.imgSound);
+  bar.btnMusic = &SettingButton(drop, "Music", -185, "\u266B", "MUSIC", bar.imgMusic);
+  bar.btnVibration = &SettingButton(drop, "Vibration", -305, "\u224B", "VIBRATE", bar.imgVibration);
   open.AddListener([&bar] { bar.ToggleOpen(); });
   return bar;
 }

@@ -12,6 +12,7 @@ constexpr glm::vec4 kPanel{0.07f, 0.08f, 0.10f, 0.78f};
 constexpr glm::vec4 kBarBack{0.16f, 0.17f, 0.20f, 0.95f};
 constexpr glm::vec4 kBarFill{0.36f, 0.86f, 0.36f, 1};
 constexpr glm::vec4 kLevelBadge{0.20f, 0.48f, 0.95f, 1};
+constexpr glm::vec4 kMoneyYellow{1, 0.784f, 0.239f, 1};
 
 namespace hud {
 
@@ -85,9 +86,23 @@ HudParts BuildHud(Scene& scene) {
   Text(hand, "\u261D", 110).colour = {0.1f, 0.1f, 0.12f, 1};
   finger.SetActive(false);
   parts.finger = &finger;
-  GameObject& caption = Element(tutorial, "Caption", {0, 0}, {1000, 100});
-  parts.txtTutorial = &Text(caption, "", 64);
+  // A dark band behind the caption keeps it readable over the lot.
+  GameObject& caption = Element(tutorial, "Caption", {0, 0}, {1000, 110});
+  Picture(caption, kPanel, "round");
+  parts.txtTutorial = &Text(caption, "", 60);
   caption.SetActive(false);
+
+  // Payments' "+N" and the level-up banner: over the HUD, under the pop-up and the cover.
+  GameObject& effects = Element(root, "Effects", {0, 0}, {1080, 1920});
+  controller.effects = &effects;
+  GameObject& banner = Element(effects, "Level up", {0, 360}, {760, 250});
+  Picture(banner, kPanel, "round");
+  GameObject& ribbon = Element(banner, "Ribbon", {0, 58}, {700, 100});
+  Text(ribbon, "\u2605 LEVEL UP \u2605", 76).colour = kMoneyYellow;
+  GameObject& reached = Element(banner, "Level", {0, -58}, {700, 100});
+  controller.txtLevelUp = &Text(reached, "", 64);
+  banner.SetActive(false);
+  controller.levelUpBanner = &banner;
 
   controller.incomeBoostPanel = &BuildIncomeBoostPanel(root, boost);
   BuildStats(root);

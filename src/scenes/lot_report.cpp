@@ -17,6 +17,8 @@ void BuyEverything(Preferences& store, const area::AreaData& area) {
   });
 }
 
+void StartInArea(Preferences& store, int area) { store.SetInt(preference_keys::Area, area - 1); }
+
 BayFill BaysWithWaitingCars(const Scene& scene) {
   const auto cars = scene.FindAll<CarController>(false);
   BayFill fill;

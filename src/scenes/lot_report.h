@@ -13,6 +13,9 @@ namespace parklot {
 // everything would have it.
 void BuyEverything(Preferences& store, const area::AreaData& area);
 
+// Makes the stored area the given one (from 1), so the boot scene opens it.
+void StartInArea(Preferences& store, int area);
+
 struct BayFill {
   int waiting = 0;  // open bays with a car standing on them, waiting to be sent
   int open = 0;

@@ -3,6 +3,7 @@
 #include "platform/build_settings.h"
 #include "platform/host.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "platform/services/attribution.h"
 #include "platform/services/social_analytics.h"
@@ -19,7 +20,7 @@ T* Service() {
   return host ? host->Find<T>() : nullptr;
 }
 
-int ReportedLevel() { return GameManager::PlayedLevel() + 1; }
+int ReportedLevel() { return SaturatingAdd(GameManager::PlayedLevel(), 1); }
 
 void SendAnalyticsEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters = {}) {
   if (auto* analytics = Service<AnalyticsService>()) analytics->SendEvent(name, ReportedLevel(), parameters);
@@ -84,7 +85,7 @@ void AnalyticsExtension::LogLevelTresholds(int level) {
 }
 
 void AnalyticsExtension::LogToAdjust(const std::string& code) {
-  log::Error("Adjust logging:{}", code);
+  log::Report("Adjust logging:{}", code);
   if (auto* attribution = Service<AttributionService>()) attribution->TrackEvent(code);
 }
 

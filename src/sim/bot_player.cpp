@@ -1,5 +1,6 @@
 #include "sim/bot_player.h"
 
+#include "economy/income_boost_button.h"
 #include "economy/income_boost_panel.h"
 #include "economy/unlockable_next_area.h"
 #include "economy/unlockable_slot.h"
@@ -11,11 +12,16 @@
 #include "platform/services/local_ad_layer.h"
 #include "platform/ui.h"
 #include "presentation/away_card.h"
+#include "presentation/car_canvas.h"
 #include "presentation/ui_controller.h"
 #include "sim/screen_aim.h"
 #include "state/game_manager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace parklot {
@@ -60,6 +66,30 @@ std::vector<ParkingPlace*> FreePlaces(const Scene& scene) {
 
 }  // namespace
 
+std::optional<AdvertHabit> AdvertHabitNamed(std::string_view name) {
+  if (name == "never") return AdvertHabit::never;
+  if (name == "offered") return AdvertHabit::offered;
+  if (name == "always") return AdvertHabit::always;
+  return std::nullopt;
+}
+
+bool ReadReaction(std::string_view text, BotSettings& settings) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  auto read = [](std::string_view part, float& value) {
+    // from_chars for floats accepts no leading '+' and no spaces, which is what we want here.
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    return error == std::errc() && end == part.data() + part.size() && !part.empty() && std::isfinite(value);
+  };
+  float low = 0;
+  float high = 0;
+  if (!read(text.substr(0, colon), low) || !read(text.substr(colon + 1), high)) return false;
+  if (low < 0 || high < low) return false;
+  settings.reactionMin = low;
+  settings.reactionMax = high;
+  return true;
+}
+
 bool PlaceSuits(const CarController& car, const ParkingPlace& place) {
   if (car.disabledPerson) return place.ForDisabled;
   if (car.needGas) return place.ForGas;
@@ -78,12 +108,21 @@ FrameInput BotPlayer::Act(Host& host) {
   FrameInput input;
   const double now = host.time().realTime;
   if (now < nextLook_) return input;
+  TakeFreeUnlocksBought(host);
 
   bool acted = CloseAdvert(host);
   const LocalAdLayer* cards = AdvertCards(host);
   const bool blocked = (cards && cards->shown()) || ScreenCovered();
   if (!acted && !blocked) {
-    acted = ClosePopUp(host, input) || CollectAway(host, input) || SendSelectedCar(host, input) || Buy(host, input) || SelectCar(host, input);
+    const bool takesAll = settings_.adverts == AdvertHabit::always;
+    const bool takesOffers = settings_.adverts != AdvertHabit::never;
+    acted = ClosePopUp(host, input) || CollectAway(host, input) || SendSelectedCar(host, input) || (takesAll && TakeFreeUnlock(host, input)) ||
+            Buy(host, input) || (takesAll && TakeBoost(host, input)) || (takesOffers && ClaimVip(host, input)) ||
+            SelectCar(host, input);
+    BotNote look;
+    look.kind = BotNote::Kind::look;
+    look.busy = acted;
+    Note(host, look);
   }
   nextLook_ = now + (acted ? random_.Range(settings_.reactionMin, settings_.reactionMax) : settings_.glanceSeconds);
   return input;
@@ -92,13 +131,67 @@ FrameInput BotPlayer::Act(Host& host) {
 bool BotPlayer::CloseAdvert(Host& host) {
   LocalAdLayer* cards = AdvertCards(host);
   if (!cards || !cards->shown() || !cards->shown()->mayClose) return false;
-  if (cards->Close()) ++counts_.advertsClosed;
+  // A rewarded advert closed early pays nothing: one the bot asked for is sat through.
+  if (wantsReward_ && cards->shown()->kind == AdKind::Rewarded && cards->shown()->secondsLeft > 0) return true;
+  if (cards->Close()) {
+    ++counts_.advertsClosed;
+    wantsReward_ = false;
+  }
   return true;
+}
+
+void BotPlayer::Note(Host& host, BotNote note) {
+  if (!keepNotes_) return;
+  note.time = host.time().gameTime;
+  notes_.push_back(std::move(note));
+}
+
+std::vector<BotNote> BotPlayer::TakeNotes() { return std::exchange(notes_, {}); }
+
+void BotPlayer::TakeFreeUnlocksBought(Host& host) {
+  if (freeSlotsAsked_.empty() && freeBaysAsked_.empty()) return;
+  if (host.scene().buildIndex() != freeAskedScene_) {
+    freeSlotsAsked_.clear();
+    freeBaysAsked_.clear();
+    return;
+  }
+  auto bought = [&](auto& asked, const char* what, auto id) {
+    for (auto it = asked.begin(); it != asked.end();) {
+      if (!(*it)->Purchased()) {
+        ++it;
+        continue;
+      }
+      BotNote note;
+      note.kind = BotNote::Kind::purchase;
+      note.what = what;
+      note.id = id(**it);
+      Note(host, note);
+      ++counts_.purchases;
+      it = asked.erase(it);
+    }
+  };
+  bought(freeSlotsAsked_, "slot", [](const UnlockableSlot& slot) { return slot.id; });
+  bought(freeBaysAsked_, "bay", [](const CarStandingPoint& bay) { return bay.lineId; });
 }
 
 bool BotPlayer::ClosePopUp(Host& host, FrameInput& input) {
   IncomeBoostPanel* panel = host.scene().FindFirst<IncomeBoostPanel>();
+  popUpOpen_ = popUpOpen_ && panel;
   if (!panel) return false;
+  const bool take = settings_.adverts != AdvertHabit::never;
+  if (!popUpOpen_) {
+    popUpOpen_ = true;
+    BotNote offer;
+    offer.kind = BotNote::Kind::boostOffer;
+    offer.what = take ? "taken" : "declined";
+    Note(host, offer);
+  }
+  if (take && panel->btnActivate) {
+    Pending pending;
+    pending.aim = Aim::Boost;
+    if (panel->btnActivate->CanBeClicked()) TapButton(host, input, panel->btnActivate, pending);
+    return true;
+  }
   // LATER grows in a few seconds after the pop-up; until then there is nothing to tap, and
   // the backdrop keeps every tap from the lot behind it.
   const Button* later = panel->btnLater;
@@ -176,6 +269,8 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     Pending pending;
     pending.aim = Aim::Slot;
     pending.slot = slot;
+    pending.id = slot->id;
+    pending.price = slot->GetPrice();
     offers.push_back({slot->GetPrice(), pending, &slot->gameObject()});
   }
   for (CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
@@ -183,6 +278,8 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     Pending pending;
     pending.aim = Aim::Bay;
     pending.bay = bay;
+    pending.id = bay->lineId;
+    pending.price = bay->price;
     offers.push_back({bay->price, pending, &bay->gameObject()});
   }
   for (UnlockableNextArea* gate : scene.FindAll<UnlockableNextArea>(false)) {
@@ -190,6 +287,8 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     Pending pending;
     pending.aim = Aim::Gate;
     pending.playedLevel = GameManager::PlayedLevel();
+    pending.id = GameManager::Area() + 1;
+    pending.price = gate->price;
     offers.push_back({gate->price, pending, &gate->gameObject()});
   }
   std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
@@ -201,6 +300,58 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     return true;
   }
   return false;
+}
+
+bool BotPlayer::TapButton(Host& host, FrameInput& input, const Button* button, Pending pending) {
+  if (!button || !button->CanBeClicked()) return false;
+  const auto screen = AimAtButton(host, *button);
+  if (!screen) return false;
+  TapAt(host, input, *screen, pending);
+  return true;
+}
+
+bool BotPlayer::ClaimVip(Host& host, FrameInput& input) {
+  for (CarController* car : host.scene().FindAll<CarController>(false)) {
+    if (car->state != CarController::State::idle || !car->isVip || !car->carCanvas) continue;
+    const Button* take = car->carCanvas->vipButton;
+    if (!take || !take->gameObject().activeInHierarchy()) continue;
+    Pending pending;
+    pending.aim = Aim::Vip;
+    pending.car = car;
+    if (TapButton(host, input, take, pending)) return true;
+  }
+  return false;
+}
+
+bool BotPlayer::TakeFreeUnlock(Host& host, FrameInput& input) {
+  // Slots and bays offer their free unlock the same way, under their price sign.
+  auto offered = [](const auto& thing) {
+    return !thing.Purchased() && PriceSignShown(thing.priceTapArea) && thing.freeRwArea &&
+           thing.freeRwArea->activeInHierarchy();
+  };
+  const Scene& scene = host.scene();
+  for (UnlockableSlot* slot : scene.FindAll<UnlockableSlot>(false)) {
+    Pending pending;
+    pending.aim = Aim::FreeSlot;
+    pending.slot = slot;
+    if (offered(*slot) && TapButton(host, input, slot->freeRwButton, pending)) return true;
+  }
+  for (CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
+    Pending pending;
+    pending.aim = Aim::FreeBay;
+    pending.bay = bay;
+    if (offered(*bay) && TapButton(host, input, bay->freeRwButton, pending)) return true;
+  }
+  return false;
+}
+
+bool BotPlayer::TakeBoost(Host& host, FrameInput& input) {
+  if (GameManager::IncomeBoostActive()) return false;
+  const IncomeBoostButton* boost = host.scene().FindFirst<IncomeBoostButton>();
+  if (!boost || !boost->btn || !boost->btn->gameObject().activeInHierarchy()) return false;
+  Pending pending;
+  pending.aim = Aim::Boost;
+  return TapButton(host, input, boost->btn, pending);
 }
 
 bool BotPlayer::SelectCar(Host& host, FrameInput& input) {
@@ -269,8 +420,40 @@ void BotPlayer::Observe(Host& host) {
       hit = !pending.popUp->activeSelf();
       if (hit) ++counts_.awayCollected;
       break;
+    case Aim::Vip:
+    case Aim::FreeSlot:
+    case Aim::FreeBay:
+    case Aim::Boost: {
+      // The tap asked for an advert; whether one came is the ad layer's say.
+      const LocalAdLayer* cards = AdvertCards(host);
+      hit = cards && cards->shown() && cards->shown()->kind == AdKind::Rewarded;
+      if (!hit) break;
+      wantsReward_ = true;
+      ++counts_.advertsAsked;
+      static constexpr const char* kWhat[] = {"vip", "free unlock", "free unlock", "boost"};
+      BotNote asked;
+      asked.kind = BotNote::Kind::advert;
+      asked.what = kWhat[static_cast<int>(pending.aim) - static_cast<int>(Aim::Vip)];
+      Note(host, asked);
+      if (pending.aim == Aim::FreeSlot || pending.aim == Aim::FreeBay) {
+        freeAskedScene_ = pending.scene;
+        if (pending.slot) freeSlotsAsked_.push_back(pending.slot);
+        if (pending.bay) freeBaysAsked_.push_back(pending.bay);
+      }
+      break;
+    }
   }
-  if (hit && (pending.aim == Aim::Slot || pending.aim == Aim::Bay || pending.aim == Aim::Gate)) ++counts_.purchases;
+  const bool bought = pending.aim == Aim::Slot || pending.aim == Aim::Bay || pending.aim == Aim::Gate;
+  if (hit && bought) {
+    ++counts_.purchases;
+    static constexpr const char* kWhat[] = {"slot", "bay", "gate"};
+    BotNote note;
+    note.kind = BotNote::Kind::purchase;
+    note.what = kWhat[static_cast<int>(pending.aim) - static_cast<int>(Aim::Slot)];
+    note.id = pending.id;
+    note.price = pending.price;
+    Note(host, note);
+  }
   if (!hit) ++counts_.missedTaps;
 }
 

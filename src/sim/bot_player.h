@@ -12,22 +12,34 @@
 //      mistake rate, a free place that does not;
 //   4. buy the cheapest slot, bay or gate that the money covers;
 //   5. tap a waiting car for which a place is free.
-// It asks for no advert itself (no FREE, TAKE or boost button), so a VIP car, which is only
-// taken for an advert, is left to drive off. Nothing is tapped while the screen is covered
-// for a change of area.
+// What it does with adverts is a setting. Left alone (never) it asks for none (no FREE, TAKE or
+// boost button), so a VIP car, which is only taken for an advert, is left to drive off. When
+// it takes what it is offered it claims VIP cars and says yes to the boost pop-up; always, it
+// also takes every free unlock and the boost button. An advert it asked for runs to its end
+// before it closes it, as the reward comes only then. Nothing is tapped while the screen is
+// covered for a change of area.
+//
+// It keeps a note of what it did (purchases with their price, adverts asked for, boost offers,
+// and every look that found nothing to do) for the pacing report to take.
 
 #include "platform/host.h"
 #include "platform/random.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace parklot {
 
+class Button;
 class CarController;
 class CarStandingPoint;
 class ParkingPlace;
 class UnlockableSlot;
+
+enum class AdvertHabit { never, offered, always };
 
 struct BotSettings {
   // Share of place taps aimed at a free place the selected car does not accept. At 1 the bot
@@ -38,6 +50,7 @@ struct BotSettings {
   float reactionMax = 0.9f;
   // Real seconds between looks that found nothing to do.
   float glanceSeconds = 0.25f;
+  AdvertHabit adverts = AdvertHabit::never;
 };
 
 struct BotCounts {
@@ -52,7 +65,30 @@ struct BotCounts {
   int advertsClosed = 0;
   int popUpsClosed = 0;
   int awayCollected = 0;  // cards of earnings while away collected
+  int advertsAsked = 0;       // VIP claims, free unlocks and boosts the bot asked an advert for
 };
+
+// One thing the bot did or saw, for the pacing report. Times are game seconds.
+struct BotNote {
+  enum class Kind {
+    purchase,     // what: "slot", "bay" or "gate"; id; price (0 for a free unlock)
+    advert,       // what: "vip", "free unlock" or "boost": an advert the bot asked for
+    boostOffer,   // the boost pop-up came up; what: "taken" or "declined"
+    look,         // a look at the screen; busy: whether it found something to do
+  };
+  Kind kind = Kind::look;
+  double time = 0;
+  std::string what;
+  int id = 0;
+  float price = 0;
+  bool busy = false;
+};
+
+// "never", "offered" or "always"; none for anything else.
+std::optional<AdvertHabit> AdvertHabitNamed(std::string_view name);
+// "MIN:MAX" in seconds, 0 <= MIN <= MAX, into the settings' reaction times; false (and the
+// settings untouched) when the text is not such a pair.
+bool ReadReaction(std::string_view text, BotSettings& settings);
 
 // What the bot reads off a car's overlay and a place's markings: whether the place meets the
 // car's first demand (disabled driver, fuel, charger, then side and row).
@@ -69,12 +105,15 @@ class BotPlayer {
   void Observe(Host& host);
 
   const BotCounts& counts() const { return counts_; }
+  // The notes since the last call; the bot keeps none unless asked to.
+  void KeepNotes(bool keep) { keepNotes_ = keep; }
+  std::vector<BotNote> TakeNotes();
 
   // The game was closed and opened again on a new host: nothing seen before is there.
   void Reopened();
 
  private:
-  enum class Aim { Car, Place, Slot, Bay, Gate, PopUp, AwayCard };
+  enum class Aim { Car, Place, Slot, Bay, Gate, PopUp, AwayCard, Vip, FreeSlot, FreeBay, Boost };
   struct Pending {
     Aim aim = Aim::Car;
     int scene = -1;
@@ -84,6 +123,8 @@ class BotPlayer {
     GameObject* popUp = nullptr;
     int playedLevel = 0;
     bool meantWrong = false;
+    float price = 0;
+    int id = 0;
   };
 
   // Each returns whether it found something to do (and put its tap in `input`); the pop-up
@@ -94,6 +135,12 @@ class BotPlayer {
   bool SendSelectedCar(Host& host, FrameInput& input);
   bool Buy(Host& host, FrameInput& input);
   bool SelectCar(Host& host, FrameInput& input);
+  bool ClaimVip(Host& host, FrameInput& input);
+  bool TakeFreeUnlock(Host& host, FrameInput& input);
+  bool TakeBoost(Host& host, FrameInput& input);
+  bool TapButton(Host& host, FrameInput& input, const Button* button, Pending pending);
+  void Note(Host& host, BotNote note);
+  void TakeFreeUnlocksBought(Host& host);
 
   void TapAt(Host& host, FrameInput& input, glm::vec2 screen, Pending pending);
 
@@ -102,6 +149,14 @@ class BotPlayer {
   BotCounts counts_;
   double nextLook_ = 0;
   std::optional<Pending> pending_;
+  // Free unlocks asked for and not yet seen bought, noted as purchases once they are.
+  std::vector<UnlockableSlot*> freeSlotsAsked_;
+  std::vector<CarStandingPoint*> freeBaysAsked_;
+  int freeAskedScene_ = -1;
+  bool wantsReward_ = false;  // the advert on screen is one the bot asked for
+  bool popUpOpen_ = false;
+  bool keepNotes_ = false;
+  std::vector<BotNote> notes_;
 };
 
 }  // namespace parklot

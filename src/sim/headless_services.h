@@ -1,7 +1,7 @@
 #pragma once
 // The outside services of a game with no window: the local stand-ins every game shares (adverts
 // are cards nobody draws; whoever plays closes them through the layer), plus audio and haptics
-// that only record what the game asked for.
+// that only record the newest of what the game asked for.
 
 #include "platform/host.h"
 #include "platform/services/local_ad_layer.h"

@@ -14,6 +14,7 @@
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
 #include "sim/headless_services.h"
+#include "state/game_manager.h"
 #include "state/preference_keys.h"
 #include "state/stored_values.h"
 
@@ -37,34 +38,61 @@ std::string Clock(double seconds) {
   return fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
-// Counts the cars that reach their place, by watching each car of the pool turn parked.
+// Counts the cars that reach their place, by watching each car of the pool turn parked, and
+// tells the pacing report of cars that park and cars that give up. What each car was is kept
+// in the pool's order, which changes only when the pool grows or shuffles.
 class ParkedTally {
  public:
+  explicit ParkedTally(PacingRecorder* recorder) : recorder_(recorder) {}
+
   void Frame(Host& host) {
     if (scene_ != host.scene().buildIndex()) {
       // Another area: another pool.
       scene_ = host.scene().buildIndex();
-      parked_.clear();
+      cars_.clear();
+      states_.clear();
     }
     if (!CarPool::instance) return;
-    for (const CarController* car : CarPool::instance->pool) {
-      const bool parked = car->state == CarController::State::parked;
-      bool& was = parked_[car];
-      if (parked && !was) ++count_;
-      was = parked;
+    const std::vector<CarController*>& pool = CarPool::instance->pool;
+    if (!std::equal(pool.begin(), pool.end(), cars_.begin(), cars_.end())) Follow(pool);
+    using State = CarController::State;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      const CarController* car = pool[i];
+      State& was = states_[i];
+      if (car->state == was) continue;
+      if (car->state == State::parked) {
+        ++count_;
+        if (recorder_) recorder_->CarParked(host, *car);
+      }
+      // Straight from waiting to done is a car that backed off its bay.
+      if (recorder_ && was == State::idle && car->state == State::completed) recorder_->CarGaveUp(host, *car);
+      was = car->state;
     }
   }
   int count() const { return count_; }
   // A reopened game has a pool of its own.
   void Reopened() {
     scene_ = -1;
-    parked_.clear();
+    cars_.clear();
+    states_.clear();
   }
 
  private:
+  void Follow(const std::vector<CarController*>& pool) {
+    std::vector<CarController::State> states(pool.size(), CarController::State::instantiated);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      const auto it = std::find(cars_.begin(), cars_.end(), pool[i]);
+      if (it != cars_.end()) states[i] = states_[static_cast<std::size_t>(it - cars_.begin())];
+    }
+    cars_.assign(pool.begin(), pool.end());
+    states_ = std::move(states);
+  }
+
+  PacingRecorder* recorder_;
   int scene_ = -1;
   int count_ = 0;
-  std::map<const CarController*, bool> parked_;
+  std::vector<const CarController*> cars_;
+  std::vector<CarController::State> states_;
 };
 
 struct Progress {
@@ -177,11 +205,18 @@ Opened OpenGame(const SimulationOptions& options, const std::map<int, area::Area
 
 void Play(const SimulationOptions& options, const std::map<int, area::AreaData>& areas,
           std::shared_ptr<Preferences> store, SimulationResult& result) {
+  if (options.startArea > 0) store->SetInt(keys::Area, options.startArea - 1);
   auto clock = std::make_shared<ManualWallClock>(StartOfPlay(*store));
   Opened game = OpenGame(options, areas, store, clock);
 
   BotPlayer bot(options.seed, options.bot);
-  ParkedTally parked;
+  std::optional<PacingRecorder> recorder;
+  if (options.report) recorder.emplace(options.seed, areas);
+  bot.KeepNotes(options.report);
+  ParkedTally parked(recorder ? &*recorder : nullptr);
+  MotionCheck motion;
+  int areasDone = 0;
+  int scene = game.host->scene().buildIndex();
   int minute = 1;
   double still = 0;
   // Game time of the openings before this one: each host counts from 0.
@@ -189,7 +224,10 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   double nextClose = options.awayEveryMinutes > 0 ? options.awayEveryMinutes * 60 : options.seconds;
   // The area visit (counted by areas completed) in which the game was last closed.
   int closedInVisit = -1;
+  // Money is read when it changes, not every frame.
   float money = store->GetFloat(keys::Money, 0);
+  bool moneyChanged = false;
+  GameManager::OnMoneyChanged.Join(&moneyChanged, [&moneyChanged] { moneyChanged = true; });
   auto played = [&] { return before + game.host->time().gameTime; };
   while (played() < options.seconds) {
     Host& host = *game.host;
@@ -198,9 +236,22 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     host.Step(SimulationOptions::kStep, input);
     bot.Observe(host);
     parked.Frame(host);
-    const float now = host.preferences().GetFloat(keys::Money, 0);
-    if (now > money) result.summary.earned += now - money;
-    money = now;
+    if (options.motionCheck) motion.Frame(host.scene(), host.time().gameTime);
+    float earned = 0;
+    if (moneyChanged) {
+      moneyChanged = false;
+      const float now = host.preferences().GetFloat(keys::Money, 0);
+      earned = now > money ? now - money : 0;
+      result.summary.earned += earned;
+      money = now;
+    }
+    if (recorder) recorder->Frame(host, bot.TakeNotes(), earned);
+    if (host.scene().buildIndex() != scene) {
+      // Each area scene is left only through its gate.
+      if (scene >= 1) ++areasDone;
+      scene = host.scene().buildIndex();
+      if (options.areasToPlay > 0 && areasDone >= options.areasToPlay) break;
+    }
 
     while (played() >= 60.0 * minute && 60.0 * minute <= options.seconds) {
       result.transcript +=
@@ -231,6 +282,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     game = OpenGame(options, areas, store, clock);
     bot.Reopened();
     parked.Reopened();
+    scene = -1;  // the boot scene and the area again: no area was left
     // The boot scene's first frame loads the area, whose own first frame fills the card.
     game.host->Step(0);
     game.host->Step(0);
@@ -242,12 +294,15 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
     result.transcript += fmt::format("{} away {} s earnings {}\n", Clock(before), *options.awaySeconds, credit.money);
   }
 
+  GameManager::OnMoneyChanged.LeaveAll(&moneyChanged);
+
   Host& host = *game.host;
   if (options.awaySeconds) {
     const AwaySummary& away = result.summary.away;
     result.transcript += fmt::format("away {} times {} s earnings {} collected {}\n", away.times, away.seconds,
                                      away.earnings, bot.counts().awayCollected);
   }
+  if (options.motionCheck) result.motion = motion.figures();
   const Progress end = ReadProgress(host.preferences());
   SimulationSummary& summary = result.summary;
   summary.gameSeconds = played();
@@ -258,6 +313,7 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
   summary.parked = parked.count();
   summary.bot = bot.counts();
   summary.stateHash = StateHash(host, summary.parked, summary.bot);
+  if (recorder) result.report = recorder->Finish(host);
   const BotCounts& counts = summary.bot;
   result.transcript += fmt::format(
       "end {} taps {} sent {} wrong {} refused-right {} accepted-wrong {} missed {} adverts {} pop-ups {} state {:016x}\n",

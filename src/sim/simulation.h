@@ -22,7 +22,9 @@
 
 #include "platform/data_folder.h"
 #include "platform/preferences.h"
+#include "scenes/motion_check.h"
 #include "sim/bot_player.h"
+#include "sim/pacing_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,10 +49,18 @@ struct SimulationOptions {
   BotSettings bot;
   // Real seconds the game may stand still in a row before the run is called stuck.
   double stuckSeconds = 120;
+  // Starts in this area (from 1) whatever the save says; 0: where the save is.
+  int startArea = 0;
+  // Measures every frame for cars passing into each other, over the kerb or askew in their stall.
+  bool motionCheck = false;
   // Wall-clock seconds the game stays closed at each reopening; none: one sitting.
   std::optional<double> awaySeconds;
   // Minutes of game time between two closings; 0: close at the end of every area.
   double awayEveryMinutes = 0;
+  // Keep a pacing report of the run.
+  bool report = false;
+  // Stop once this many areas are done (the span still caps the run); 0: play the span out.
+  int areasToPlay = 0;
 };
 
 // What the reopenings brought.
@@ -82,6 +92,9 @@ struct SimulationResult {
   std::vector<std::string> errors;
   // Error lines the game logged during the run.
   int loggedErrors = 0;
+  // The worst of every frame, when the options asked for the motion check.
+  std::optional<MotionFigures> motion;
+  std::optional<PacingReport> report;  // when asked for
 
   bool ok() const { return errors.empty(); }
 };

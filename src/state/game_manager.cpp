@@ -1,7 +1,9 @@
 #include "state/game_manager.h"
 
 #include "platform/host.h"
+#include "platform/log.h"
 #include "platform/run_statics.h"
+#include "platform/saturating.h"
 #include "platform/services/analytics.h"
 #include "state/preference_keys.h"
 #include "state/remote_variables.h"
@@ -26,15 +28,30 @@ double BoostElapsedSeconds() {
 
 double BoostLengthSeconds() { return static_cast<double>(RemoteVariables::income_booster_duration) * 60.0; }
 
+// The stored money is read on every access; a damaged value is told of once a run.
+bool money_damage_told = false;
+
 RunStaticReset reset_([] {
+  money_damage_told = false;
   GameManager::instance = nullptr;
   GameManager::OnMoneyChanged.Clear();
   GameManager::OnXpChanged.Clear();
+  GameManager::OnLevelChanged.Clear();
 });
 
 }  // namespace
 
-float GameManager::Money() const { return host().preferences().GetFloat(keys::Money, 0); }
+float GameManager::Money() const {
+  const float money = host().preferences().GetFloat(keys::Money, 0);
+  if (std::isfinite(money)) return money;
+  // No price can be weighed against it (a stored NULL reads as NaN, 1e39 as infinity): the
+  // damage of this one value, read as no money; the rewrite at creation then stores 0.
+  if (!money_damage_told) {
+    money_damage_told = true;
+    log::Error("the stored money reads as {}, which is no amount of money; it counts as 0", money);
+  }
+  return 0;
+}
 
 void GameManager::SetMoney(float value) {
   host().preferences().SetFloat(keys::Money, value);
@@ -53,11 +70,15 @@ void GameManager::AddExperience(float amount) { SetExperience(Experience() + amo
 float GameManager::LevelProgress() const {
   const int level = Level();
   const float base = level != 0 ? baseXpRequirement : 0.0f;
-  return Experience() / (base + xpRequirementPerLevel * static_cast<float>(level + 1));
+  return Experience() / (base + xpRequirementPerLevel * (static_cast<float>(level) + 1.0f));
 }
 
 int GameManager::Level() { return Store().GetInt(keys::Level, 0); }
-void GameManager::SetLevel(int value) { Store().SetInt(keys::Level, value); }
+void GameManager::SetLevel(int value) {
+  const bool changed = Level() != value;
+  Store().SetInt(keys::Level, value);
+  if (changed) OnLevelChanged.Raise();
+}
 int GameManager::Area() { return Store().GetInt(keys::Area, 0); }
 void GameManager::SetArea(int value) { Store().SetInt(keys::Area, value); }
 int GameManager::PlayedLevel() { return Store().GetInt(keys::PlayedLevel, 0); }
@@ -90,7 +111,7 @@ void GameManager::OnCreate() {
   // Written back so the key exists from the first run on, and early listeners hear it.
   SetMoney(Money());
   if (!FirstOpen()) {
-    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(PlayedLevel() + 1);
+    if (auto* analytics = host().Find<AnalyticsService>()) analytics->ReportLevelStarted(SaturatingAdd(PlayedLevel(), 1));
   }
   SetFirstOpen(true);
 }

@@ -20,6 +20,8 @@ class GameManager : public Component {
   // Raised after every write of Money / Experience, even when the value did not change.
   static inline Notification<> OnMoneyChanged;
   static inline Notification<> OnXpChanged;
+  // Raised after a write of Level that changed it.
+  static inline Notification<> OnLevelChanged;
 
   float baseXpRequirement = 100;
   float xpRequirementPerLevel = 20;

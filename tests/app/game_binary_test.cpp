@@ -173,6 +173,19 @@ TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
   EXPECT_LT(behind.x + behind.y + behind.z, 3 * 60) << "the counter's dark plate at " << panel.x << "," << panel.y;
 }
 
+TEST(GameBinary, ASteadyDrawnFrameOfAFullLotAllocatesNothing) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.up()) << display.error();
+  auto env = kQuietGame;
+  env["DISPLAY"] = display.display();
+  env["SDL_VIDEODRIVER"] = "";
+  const GameRun run = RunGame({"--seed", "1", "--benchmark-frames", "30"}, env, std::chrono::seconds(150));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("bays with their car waiting when the timing began: 2 of 2"), std::string::npos)
+      << "the lot must be full for the figure to count:\n" << run.out;
+  EXPECT_NE(run.out.find("drawing 0.00)"), std::string::npos) << run.out;
+}
+
 TEST(GameBinary, WithoutADisplayItSaysSoInOneLine) {
   TempFolder folder;
   auto env = kQuietGame;
@@ -194,9 +207,9 @@ TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
   text << in.rdbuf();
   std::string broken = text.str();
   // Two unrelated faults: a negative price and an unknown chain target.
-  const auto price = broken.find("\"price\": 80");
-  ASSERT_NE(price, std::string::npos) << "area 1's first slot costs 80";
-  broken.replace(price, 11, "\"price\": -80");
+  const auto price = broken.find("\"price\": 110");
+  ASSERT_NE(price, std::string::npos) << "area 1's first slot costs 110";
+  broken.replace(price, 12, "\"price\": -110");
   const auto chain = broken.find("\"bay:101\"");
   ASSERT_NE(chain, std::string::npos);
   broken.replace(chain, 9, "\"bay:999\"");
@@ -209,7 +222,7 @@ TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
                                (folder.path() / "save").string()},
                               env);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("area1.json: slots[0].price: price -80 is negative"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("area1.json: slots[0].price: price -110 is negative"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("unknown chain target \"bay:999\""), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the game does not start"), std::string::npos) << run.err;
 }

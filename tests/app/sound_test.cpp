@@ -40,5 +40,42 @@ TEST_F(MixerAudioTest, PlaysTheGamesClipsAndHoldsBackNewOnesWhilePaused) {
   EXPECT_EQ(Mix_Playing(-1), 2);
 }
 
+TEST_F(MixerAudioTest, TheMusicLoopsFadesUnderThePauseAndStops) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.open()) << audio.status();
+  audio.PlayMusic(area::clips::kMusic);
+  EXPECT_EQ(audio.music(), area::clips::kMusic);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(audio.musicLevel(), 0) << "it fades in";
+  audio.Tick(MixerAudio::kMusicFadeSeconds / 2);
+  EXPECT_NEAR(audio.musicLevel(), 0.5f, 1e-4);
+  audio.Tick(1);
+  EXPECT_EQ(audio.musicLevel(), 1);
+
+  audio.PlayMusic(area::clips::kMusic);
+  EXPECT_EQ(audio.musicLevel(), 1) << "asked again, it goes on";
+
+  audio.SetPaused(true);
+  audio.Tick(0.01f);
+  EXPECT_EQ(Mix_PausedMusic(), 0) << "still fading out";
+  audio.Tick(1);
+  EXPECT_EQ(audio.musicLevel(), 0);
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  audio.SetPaused(false);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+  audio.Tick(1);
+  EXPECT_EQ(audio.musicLevel(), 1);
+
+  audio.SetDucked(true);
+  audio.Tick(1);
+  EXPECT_GT(audio.musicLevel(), 0);
+  EXPECT_LT(audio.musicLevel(), 1);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+
+  audio.StopMusic();
+  EXPECT_EQ(audio.music(), "");
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
 }  // namespace
 }  // namespace parklot::app

@@ -307,12 +307,13 @@ TEST(IncomeBoostPopUpTest, AdvertOutcomes) {
     float scale_after;
     bool boosted;
   };
-  // No advert ready answers at once and leaves the game paused; a shown advert puts the time
-  // scale back to 1 before it answers, whatever its outcome.
+  // The game stays paused for as long as the pop-up is open, whether no advert was ready or
+  // one was shown and not watched to its end (which sets the time scale to 1 before it
+  // answers).
   const Case cases[] = {
       {"no advert ready", false, RewardedResult::Failed, true, 0, false},
-      {"shown and skipped", true, RewardedResult::Skipped, true, 1, false},
-      {"shown and failed", true, RewardedResult::Failed, true, 1, false},
+      {"shown and skipped", true, RewardedResult::Skipped, true, 0, false},
+      {"shown and failed", true, RewardedResult::Failed, true, 0, false},
       {"watched", true, RewardedResult::Finished, false, 1, true},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "economy/unlock_scene.h"
+#include "platform/particles.h"
 #include "state/preference_keys.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,31 @@ TEST_F(UnlockableSlotTest, MoneyExactlyEqualToThePriceBuysTheSlot) {
 
   f.Tap(slot.gameObject());
   EXPECT_EQ(slotsPurchased, 1) << "a bought slot takes no more purchase taps";
+}
+
+TEST_F(UnlockableSlotTest, APurchaseBurstsWhereTheSlotStandsForHalfASecond) {
+  Start(0, 150);
+  UnlockableSlot& slot = Slot(3, 150);
+  slot.gameObject().SetPosition({6, 0, 12});
+  hud->burstColour = {0.2f, 0.6f, 0.3f, 1};
+  f.Frame();
+  ASSERT_TRUE(f.scene().FindAll<ParticleBurst>().empty());
+
+  f.Tap(slot.gameObject());
+  const auto bursts = f.scene().FindAll<ParticleBurst>();
+  ASSERT_EQ(bursts.size(), 1u);
+  const ParticleBurst& burst = *bursts[0];
+  EXPECT_LT(glm::distance(burst.gameObject().position(), glm::vec3(6, 0.5f, 12)), 1e-4f);
+  EXPECT_GE(burst.particles.size(), 12u);
+  EXPECT_LE(burst.particles.size(), 20u);
+  EXPECT_EQ(burst.colour, hud->burstColour) << "in the area's accent";
+  f.Run(0.25);
+  float farthest = 0;
+  for (const auto& p : burst.particles) farthest = std::max(farthest, glm::distance(p.position, glm::vec3(6, 0.5f, 12)));
+  EXPECT_GT(farthest, 0.5f) << "thrown out";
+  EXPECT_LT(farthest, 4.0f) << "and stays around the slot";
+  f.Run(0.3);
+  EXPECT_TRUE(f.scene().FindAll<ParticleBurst>().empty());
 }
 
 TEST(UnlockableSlotPurchaseTest, TooLittleMoneyIsIgnored) {

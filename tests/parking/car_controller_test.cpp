@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -123,6 +124,10 @@ TEST_F(CarTest, PriceFollowsAreaDemandsVipBoostAndTutorial) {
        28},
       {"tutorial: 50 whatever the demand, VIP and boost", 80, 3, 1, false, true, 100, true, false, false, true, false,
        Side::none, -1, 50, 0},
+      {"a stored area past the last prices as the last", 50, INT_MAX, 0, true, false, 100, false, false, false, false,
+       false, Side::none, -1, 80, 0},
+      {"a stored area below the first prices as the first", 50, -12, 0, true, false, 100, false, false, false, false,
+       false, Side::none, -1, 55, 0},
   };
   lot.Start();
   for (const Case& c : cases) {
@@ -323,34 +328,48 @@ TEST(WaitingTest, SendingACarEndsItsWait) {
 }
 
 TEST(WaitingTest, AClaimedVipCarIsSelectedAndNeverGivesUp) {
-  Lot lot;
-  lot.Start({.level = 1});
-  RemoteVariables::vip_car_freq = 1;
-  CarStandingPoint& bay = lot.Bay(0, {0, 0, 0});
-  ParkingPlace& place = lot.Place({.disabled = true});
-  lot.Frame();
-  CarController& car = *lot.CarOn(bay);
-  ASSERT_TRUE(lot.RunUntil([&] { return car.state == State::idle; }, 3));
-  ASSERT_TRUE(car.isVip);
-  const float price = car.currentParkPrice;
-  ASSERT_TRUE(lot.RunUntil([&] { return car.carCanvas->progressUI->activeSelf(); }, 6));
+  struct Case {
+    const char* name;
+    bool claimedRollingIn;  // else while its bar runs
+  };
+  for (const Case& c : {Case{"claimed while it waits", false}, Case{"claimed while it still rolls in", true}}) {
+    SCOPED_TRACE(c.name);
+    Lot lot;
+    lot.Start({.level = 1});
+    RemoteVariables::vip_car_freq = 1;
+    CarStandingPoint& bay = lot.Bay(0, {0, 0, 0});
+    ParkingPlace& place = lot.Place({.disabled = true});
+    lot.Frame();
+    CarController& car = *lot.CarOn(bay);
+    ASSERT_TRUE(car.isVip);
+    if (c.claimedRollingIn) {
+      ASSERT_NE(car.state, State::idle);
+    } else {
+      ASSERT_TRUE(lot.RunUntil([&] { return car.state == State::idle; }, 3));
+      ASSERT_TRUE(lot.RunUntil([&] { return car.carCanvas->progressUI->activeSelf(); }, 6));
+    }
+    const float price = car.currentParkPrice;
 
-  car.carCanvas->vipButton->Click();
-  ASSERT_TRUE(lot.ads.Showing());
-  lot.ads.layer->EndShown(RewardedResult::Finished);
-  lot.Frame();
-  EXPECT_FALSE(car.isVip);
-  EXPECT_EQ(lot.ads.Events("vip_used"), 1);
-  EXPECT_EQ(lot.dispatcher->selectedCar, &car);
-  EXPECT_TRUE(car.highlight->activeSelf());
-  EXPECT_FALSE(car.carCanvas->vipUI->activeSelf());
-  EXPECT_FALSE(car.carCanvas->progressUI->activeSelf());
-  EXPECT_FLOAT_EQ(car.currentParkPrice, price) << "it keeps the VIP increment";
+    car.carCanvas->vipButton->Click();
+    ASSERT_TRUE(lot.ads.Showing());
+    lot.ads.layer->EndShown(RewardedResult::Finished);
+    lot.Frame();
+    EXPECT_FALSE(car.isVip);
+    EXPECT_EQ(lot.ads.Events("vip_used"), 1);
+    EXPECT_EQ(lot.dispatcher->selectedCar, &car);
+    EXPECT_TRUE(car.highlight->activeSelf());
+    EXPECT_FALSE(car.carCanvas->vipUI->activeSelf());
+    EXPECT_FALSE(car.carCanvas->progressUI->activeSelf());
+    EXPECT_FLOAT_EQ(car.currentParkPrice, price) << "it keeps the VIP increment";
 
-  lot.Run(20);
-  EXPECT_EQ(car.state, State::idle);
-  lot.Tap(place);
-  EXPECT_EQ(car.state, State::moving);
+    const int horns = lot.Played(testing::kHorn);
+    lot.Run(30);
+    EXPECT_EQ(car.state, State::idle) << "it never gave up";
+    EXPECT_FALSE(car.carCanvas->progressUI->activeSelf());
+    EXPECT_EQ(lot.Played(testing::kHorn), horns);
+    lot.Tap(place);
+    EXPECT_EQ(car.state, State::moving);
+  }
 }
 
 TEST_F(CarTest, ItDrivesToItsPlaceParksAndLeavesWhenTheBarIsFull) {

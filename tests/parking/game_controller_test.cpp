@@ -625,7 +625,8 @@ TEST(LotRunTest, ACarArrivesParksAndItsMoneyReachesTheCounter) {
 
   ASSERT_TRUE(lot.RunUntil([&] { return lot.manager->Money() != 20; }, 3));
   EXPECT_FLOAT_EQ(lot.manager->Money(), 20 + price);
-  EXPECT_EQ(lot.hud->txtMoney->text, FormatMoney(20 + price));
+  EXPECT_TRUE(lot.RunUntil([&] { return lot.hud->txtMoney->text == FormatMoney(20 + price); }, 0.5f))
+      << "the counter ticks up to the new money";
   EXPECT_TRUE(lot.RunUntil([&] { return !car.gameObject().activeSelf(); }, 3)) << "back in the pool";
 }
 

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "platform/sequence.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -61,6 +62,51 @@ TEST(HostTest, TimeAdvancesByTheScaledStep) {
   EXPECT_NEAR(f.host->time().realTime, 0.3, 1e-6);
   EXPECT_EQ(f.host->time().frameCount, 3);
   EXPECT_EQ(f.host->time().deltaTime, 0);
+}
+
+// The player's pause stops everything on game time and nothing on real time, and leaves the
+// game's own time scale alone.
+struct Paced : Component {
+  int gameTicks = 0;
+  int realTicks = 0;
+  void OnFirstFrame() override {
+    StartSequence("game", Count(gameTicks, false));
+    StartSequence("real", Count(realTicks, true));
+  }
+  Sequence Count(int& ticks, bool real) {
+    for (;;) {
+      co_await (real ? WaitRealSeconds(0.1) : WaitSeconds(0.1));
+      ++ticks;
+    }
+  }
+};
+
+TEST(HostTest, ThePauseStopsGameTimeWhileRealTimeSequencesAndTweensGoOn) {
+  testing::HostFixture f;
+  GameObject& object = f.scene().CreateObject("paced");
+  auto& paced = object.AddComponent<Paced>();
+  GameObject& banner = f.scene().CreateObject("banner");
+  f.host->time().SetTimeScale(0.5f);
+  f.Frame(0.01f);
+  f.host->tweens().LocalMove(object, {10, 0, 0}, 1);
+  f.host->tweens().Scale(banner, glm::vec3(2), 1).SetRealTime();
+
+  f.host->time().paused = true;
+  const double game_time = f.host->time().gameTime;
+  f.Run(0.5, 0.01f);
+  EXPECT_EQ(f.host->time().gameTime, game_time);
+  EXPECT_EQ(f.host->time().deltaTime, 0);
+  EXPECT_EQ(paced.gameTicks, 0);
+  EXPECT_EQ(object.localPosition().x, 0) << "a game-time tween waits";
+  EXPECT_GE(paced.realTicks, 4);
+  EXPECT_GT(banner.localScale().x, 1.2f) << "a real-time tween goes on";
+  EXPECT_EQ(f.host->time().timeScale, 0.5f);
+
+  f.host->time().paused = false;
+  f.Run(0.5, 0.01f);
+  EXPECT_NEAR(f.host->time().gameTime - game_time, 0.25, 1e-3) << "at the game's own scale again";
+  EXPECT_GE(paced.gameTicks, 2);
+  EXPECT_GT(object.localPosition().x, 0);
 }
 
 TEST(HostTest, ServicesByInterface) {

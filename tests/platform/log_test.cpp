@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,35 @@ TEST(LogTest, LinesFromManyThreadsArriveWholeWithTheirLevels) {
   }
   EXPECT_EQ(unique.size(), 800u);
   EXPECT_TRUE(log::TakeLines().empty());
+}
+
+TEST(LogTest, ThePlayersTerminalShowsFaultsOnlyWhileTheLogKeepsEverything) {
+  struct Case {
+    LogEcho echo;
+    const char* terminal;
+  };
+  const Case cases[] = {
+      {LogEcho::Off, ""},
+      {LogEcho::Player, "[error] a fault\n"},
+      {LogEcho::Everything, "[info] a note\n[error] a fault\n[error] a report\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    log::SetEcho(c.echo);
+    log::TakeLines();
+    ::testing::internal::CaptureStderr();
+    log::Info("a note");
+    log::Error("a fault");
+    log::Report("a report");
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    log::SetEcho(false);
+    EXPECT_EQ(shown, c.terminal);
+    const auto lines = log::TakeLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].level, LogLevel::Error) << "a report keeps its level";
+    EXPECT_TRUE(lines[2].report);
+    EXPECT_FALSE(lines[1].report);
+  }
 }
 
 }  // namespace

@@ -244,3 +244,31 @@ TEST(NavMeshBuild, UnbuiltMeshAnswersEveryQueryWithNothing) {
 
 }  // namespace
 }  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// A block cut out of the middle of a yard: paths go round it and keep the agent radius from it.
+TEST(NavMeshObstacles, PathsGoRoundAnObstacleKeepingTheRadiusFromIt) {
+  NavArea yard{"yard", {}};
+  yard.AddRectangle({0, 0}, {20, 20});
+  NavMeshSettings settings;
+  settings.agentRadius = 1;
+  const std::vector<glm::vec3> block = {{8, 0, 0}, {8, 0, 15}, {12, 0, 15}, {12, 0, 0}};
+  NavMesh mesh;
+  ASSERT_TRUE(mesh.Build({yard}, settings, {block})) << mesh.BuildError();
+  const NavPath path = mesh.CalculatePath({4, 0, 4}, {16, 0, 4}, NavMesh::kAllAreas);
+  ASSERT_EQ(path.status, NavPathStatus::Complete);
+  float highest = 0;
+  for (const glm::vec3& c : path.corners) highest = std::max(highest, c.z);
+  EXPECT_GE(highest, 15.9f) << "round the far end of the block, a radius clear of it";
+  EXPECT_FALSE(mesh.SamplePosition({10, 0, 7}, 0.1f, NavMesh::kAllAreas)) << "no ground inside the block";
+  EXPECT_FALSE(mesh.Outlines().empty());
+
+  NavMesh bad;
+  EXPECT_FALSE(bad.Build({yard}, settings, {{{0, 0, 0}, {1, 0, 1}}}));
+  EXPECT_NE(bad.BuildError().find("obstacle 0"), std::string::npos) << bad.BuildError();
+}
+
+}  // namespace
+}  // namespace parklot

@@ -389,20 +389,12 @@ TEST_F(PreferencesFileTest, FailedWriteIsLoggedAndLosesNothingElse) {
     log::TakeLines();
     prefs->SetString("huge", std::string(4 * 1024 * 1024, 'h'));
     prefs->SetInt("after", 1);
-    std::string report;
-    for (const LogLine& line : log::TakeLines()) {
-      report += (line.level == LogLevel::Error ? "E " : "I ") + line.text + "\n";
-    }
+    const std::string report = TakeLinesAsText();
     if (write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(3);
     _exit(0);
   }
   close(fds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fds[0]);
+  const std::string report = ReadToEnd(fds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,23 @@ inline std::vector<LogLine> ErrorLines() {
     if (line.level == LogLevel::Error) errors.push_back(std::move(line));
   }
   return errors;
+}
+
+// The log lines taken since the last call, one to a line, each marked "E " or "I " by level:
+// what a child process hands its parent.
+inline std::string TakeLinesAsText() {
+  std::string text;
+  for (const LogLine& line : log::TakeLines()) text += (line.level == LogLevel::Error ? "E " : "I ") + line.text + "\n";
+  return text;
+}
+
+// Everything a child writes to the pipe until it closes its end.
+inline std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return text;
 }
 
 // Runs one query on a file with plain SQLite and returns the first column of each row.

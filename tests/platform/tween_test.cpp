@@ -183,3 +183,127 @@ TEST_F(TweenTest, DestroyedObjectsLoseTheirTweensSwitchedOffOnesKeepThem) {
 
 }  // namespace
 }  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// Two objects run the same endless tween; one is switched off for a while. Once it is back
+// it must show what its twin shows, as if it had run all along, though it cost nothing while off.
+class SleepingTweenTest : public ::testing::Test {
+ protected:
+  SleepingTweenTest() : shown(f.scene().CreateObject("shown")), pooled(f.scene().CreateObject("pooled")) {}
+  TweenEngine& tweens() { return f.host->tweens(); }
+  HostFixture f;
+  GameObject& shown;
+  GameObject& pooled;
+};
+
+float Difference(const GameObject& a, const GameObject& b) {
+  const float rotation = 1 - std::abs(glm::dot(a.localRotation(), b.localRotation()));
+  return glm::length(a.localPosition() - b.localPosition()) + glm::length(a.localScale() - b.localScale()) + rotation;
+}
+
+TEST_F(SleepingTweenTest, AnEndlessTweenSwitchedOffShowsWhatItWouldHaveShownWhenSwitchedOn) {
+  const struct {
+    const char* name;
+    std::function<Tween(TweenEngine&, GameObject&)> start;
+  } cases[] = {
+      {"wheel spin", [](TweenEngine& t, GameObject& o) {
+         return t.LocalSpin(o, {1, 0, 0}, -270, 0.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+       }},
+      {"euler rotation", [](TweenEngine& t, GameObject& o) {
+         return t.LocalRotate(o, {0, 90, 0}, 0.7f).SetRelative().SetLoops(-1, LoopType::Incremental);
+       }},
+      {"yoyo move", [](TweenEngine& t, GameObject& o) {
+         return t.LocalMove(o, {3, 0, 0}, 0.45f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+       }},
+      {"punch loop", [](TweenEngine& t, GameObject& o) {
+         return t.PunchScale(o, {0.3f, 0.3f, 0}, 0.8f, 4).SetLoops(-1);
+       }},
+      {"real time", [](TweenEngine& t, GameObject& o) {
+         return t.LocalMove(o, {1, 0, 0}, 0.3f).SetRealTime().SetLoops(-1, LoopType::Incremental);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tweens().Clear();
+    for (GameObject* o : {&shown, &pooled}) {
+      o->SetLocalPosition({0, 0, 0});
+      o->SetLocalRotation({1, 0, 0, 0});
+      o->SetLocalScale({1, 1, 1});
+      c.start(tweens(), *o);
+    }
+    f.Run(0.25);
+    pooled.SetActive(false);
+    f.Run(0.5);
+    EXPECT_EQ(tweens().SleepingCount(), 1);
+    // Standing still in game time: only real-time tweens go on.
+    f.host->time().SetTimeScale(0);
+    f.Run(0.3);
+    f.host->time().SetTimeScale(1);
+    f.Run(1.37);
+    pooled.SetActive(true);
+    EXPECT_EQ(tweens().SleepingCount(), 0);
+    EXPECT_LT(Difference(pooled, shown), 1e-3f);
+    f.Run(0.2);
+    EXPECT_LT(Difference(pooled, shown), 1e-3f) << "it runs on from there";
+  }
+}
+
+TEST_F(SleepingTweenTest, KillingASleepingTweenLeavesItWhereItWouldStand) {
+  for (GameObject* o : {&shown, &pooled}) {
+    tweens().LocalSpin(*o, {1, 0, 0}, 270, 0.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+  }
+  pooled.SetActive(false);
+  f.Run(0.61);
+  tweens().Kill(&shown);
+  tweens().Kill(&pooled);
+  pooled.SetActive(true);
+  EXPECT_LT(Difference(pooled, shown), 1e-3f);
+  EXPECT_EQ(tweens().ActiveCount(), 0);
+}
+
+TEST_F(SleepingTweenTest, AWokenTweenKeepsItsPlaceInCreationOrder) {
+  // The spin is older; the turn made while it slept is newer and has the last word.
+  tweens().LocalSpin(pooled, {1, 0, 0}, 270, 0.2f).SetLoops(-1, LoopType::Incremental);
+  pooled.SetActive(false);
+  f.Frame();
+  tweens().LocalSpin(pooled, {0, 1, 0}, 90, 10.0f);
+  f.Frame();
+  pooled.SetActive(true);
+  f.Frame();
+  // The spin about x alone leaves no y in the rotation; the turn about y sets its own.
+  EXPECT_GT(std::abs(pooled.localRotation().y), 0.001f);
+}
+
+TEST_F(SleepingTweenTest, TweensThatEndStillEndOnTheirFrameWhileSwitchedOff) {
+  int done = 0;
+  tweens().LocalMove(pooled, {2, 0, 0}, 0.5f).OnComplete([&] { ++done; });
+  pooled.SetActive(false);
+  f.Run(0.45);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(tweens().SleepingCount(), 0);
+  f.Run(0.1);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(pooled.localPosition().x, 2);
+}
+
+TEST(SpinTest, TurnsAboutItsAxisFromWhereverTheObjectStands) {
+  HostFixture f;
+  // Past 90 degrees about x, Euler angles read back as (180 - x, 180, 180): turning those
+  // would spin the wheel the wrong way.
+  for (const float from : {0.0f, 60.0f, 120.0f, -150.0f}) {
+    SCOPED_TRACE(from);
+    GameObject& wheel = f.scene().CreateObject("wheel");
+    wheel.SetLocalRotation(glm::angleAxis(glm::radians(from), glm::vec3(1, 0, 0)) *
+                           glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
+    const glm::quat start = wheel.localRotation();
+    f.host->tweens().LocalSpin(wheel, {1, 0, 0}, -270, 0.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+    f.Run(0.3, 0.01f);  // a loop and a half: -405 degrees
+    const glm::quat expected = start * glm::angleAxis(glm::radians(-405.0f), glm::vec3(1, 0, 0));
+    EXPECT_GT(std::abs(glm::dot(wheel.localRotation(), expected)), 1 - 1e-5f);
+  }
+}
+
+}  // namespace
+}  // namespace parklot

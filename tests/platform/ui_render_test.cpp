@@ -52,6 +52,26 @@ TEST(UiTest, OpacityMultipliesDownTheTreeAndHudPositionsAreRelativeToTheLayerPiv
   EXPECT_NEAR(p.y, -180, 1e-4);
 }
 
+TEST(CameraTest, MainIsTheFirstEnabledTaggedCameraElseTheFirstEnabledOne) {
+  HostFixture f;
+  EXPECT_EQ(Camera::Main(f.scene()), nullptr);
+  auto& plain = f.scene().CreateObject("plain").AddComponent<Camera>();
+  auto& switched_off = f.scene().CreateObject("switched off").AddComponent<Camera>();
+  switched_off.gameObject().SetTag("MainCamera");
+  switched_off.gameObject().SetActive(false);
+  auto& disabled = f.scene().CreateObject("disabled").AddComponent<Camera>();
+  disabled.gameObject().SetTag("MainCamera");
+  disabled.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(f.scene()), &plain) << "no usable tagged camera: the first enabled one";
+
+  auto& tagged = f.scene().CreateObject("tagged").AddComponent<Camera>();
+  tagged.gameObject().SetTag("MainCamera");
+  EXPECT_EQ(Camera::Main(f.scene()), &tagged) << "the tag wins over creation order";
+  plain.SetEnabled(false);
+  tagged.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(f.scene()), nullptr);
+}
+
 TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
   HostFixture f;
   auto& eye = f.scene().CreateObject("camera");
@@ -89,6 +109,27 @@ TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
   ASSERT_TRUE(near_hit && far_hit);
   EXPECT_LT(*near_hit, *far_hit);
   EXPECT_FALSE(far_collider.Raycast(Ray{{100, 0, 0}, {0, 0, 1}}));
+}
+
+TEST(CameraTest, ABoxScaledToNothingIsNeverHit) {
+  HostFixture f;
+  // Straight down through the box's centre: a box of any size would be hit at once.
+  const Ray down{{0, 10, 0}, {0, -1, 0}};
+  struct Case {
+    const char* name;
+    glm::vec3 scale;
+  };
+  for (const Case& c : {Case{"all axes", glm::vec3(0)}, Case{"flat", {1, 0, 1}}, Case{"thin", {0, 1, 1}}}) {
+    SCOPED_TRACE(c.name);
+    const glm::vec3 scale = c.scale;
+    auto& gate = f.scene().CreateObject("shrunk gate");
+    gate.SetLocalScale(scale);
+    auto& collider = gate.AddComponent<BoxCollider>();
+    collider.size = {4, 2, 4};
+    EXPECT_FALSE(collider.Raycast(down));
+    gate.SetLocalScale(glm::vec3(1));
+    EXPECT_TRUE(collider.Raycast(down)) << "grown back it takes taps again";
+  }
 }
 
 }  // namespace

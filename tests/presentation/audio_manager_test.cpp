@@ -18,6 +18,7 @@ AudioManager& MakeManager(Scene& scene) {
   manager.carSelect = "car_select";
   manager.parkSelect = "park_select";
   manager.parkSelectWrong = "park_select_wrong";
+  manager.music = "music";
   return manager;
 }
 
@@ -80,13 +81,23 @@ TEST_F(AudioManagerTest, SoundOffSilencesEverySoundIncludingOnesPlayedElsewhere)
   EXPECT_EQ(PlayEverything(), kEverything);
 }
 
-TEST_F(AudioManagerTest, MusicOffChangesOnlyItsStoredValue) {
+TEST_F(AudioManagerTest, TheMusicSwitchStartsAndStopsTheTrackAndTouchesNothingElse) {
+  EXPECT_EQ(f.audio->music(), "music") << "on by default from the first frame";
   EXPECT_FALSE(manager.ToggleMusic());
   EXPECT_EQ(AudioManager::MusicToggle(), -1);
+  EXPECT_EQ(f.audio->music(), "");
   EXPECT_FALSE(f.audio->paused());
   EXPECT_TRUE(f.haptics->active());
   EXPECT_EQ(PlayEverything(), kEverything);
   EXPECT_TRUE(manager.ToggleMusic());
+  EXPECT_EQ(AudioManager::MusicToggle(), 0);
+  EXPECT_EQ(f.audio->music(), "music");
+  EXPECT_EQ(f.audio->musicStarts, 2);
+
+  // Sound off silences the music through the pause but keeps its place in the track.
+  EXPECT_FALSE(manager.ToggleSound());
+  EXPECT_EQ(f.audio->music(), "music");
+  EXPECT_TRUE(f.audio->paused());
 }
 
 TEST_F(AudioManagerTest, VibrationOffStopsEveryPulseUntilSwitchedOnAgain) {
@@ -138,7 +149,8 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
   const struct {
     int sound;
     int vibration;
-  } cases[] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}};
+    int music;
+  } cases[] = {{-1, -1, 0}, {-1, 0, -1}, {0, -1, -1}, {0, 0, 0}};
   // Which scene built the manager, counted: an address could be the destroyed one's, reused.
   int built = 0;
   const AudioManager* made = nullptr;
@@ -147,9 +159,12 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     ++built;
   });
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sound * 10 + c.vibration);
+    SCOPED_TRACE(c.sound * 100 + c.vibration * 10 + c.music);
     AudioManager::SetSoundToggle(c.sound);
     AudioManager::SetVibrationToggle(c.vibration);
+    AudioManager::SetMusicToggle(c.music);
+    const int starts = f.audio->musicStarts;
+    const bool wasPlaying = !f.audio->music().empty();
     // Not stored: a new run starts with sound and haptics on until a manager applies the settings.
     f.audio->SetPaused(false);
     f.haptics->SetActive(true);
@@ -161,6 +176,9 @@ TEST_F(AudioManagerTest, TheNextAreasManagerAppliesTheStoredSettingsOnItsFirstFr
     f.Frame();
     EXPECT_EQ(f.audio->paused(), c.sound == -1);
     EXPECT_EQ(f.haptics->active(), c.vibration == 0);
+    EXPECT_EQ(f.audio->music(), c.music == 0 ? "music" : "");
+    EXPECT_EQ(f.audio->musicStarts - starts, c.music == 0 && !wasPlaying ? 1 : 0)
+        << "a track already playing goes on through the area change";
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/fixture.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/services/recording_haptics.h"
 #include "platform/ui.h"
@@ -6,6 +7,7 @@
 #include "presentation/ui_controller.h"
 #include "state/game_manager.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,6 +48,9 @@ class HudTest : public ::testing::Test {
     hud->moneyImg = &icon.AddComponent<Image>();
     hud->moneyImg->sprite = "money";
     hud->target = &icon;
+    GameObject& sign = s.CreateObject("Sign", &icon);
+    sign.AddComponent<UiRect>();
+    sign.AddComponent<Label>().text = "$";
     GameObject& cover = s.CreateObject("Transition", &layer);
     hud->transition = &cover.AddComponent<OpacityGroup>();
     hud->transition->alpha = 0;
@@ -98,7 +103,7 @@ TEST_F(HudTest, CounterShowsStoredMoneyAtStart) {
   EXPECT_EQ(hud->txtMoney->text, "250");
 }
 
-TEST_F(HudTest, LevelTextsAreSetOnceAndTheBarFollowsExperience) {
+TEST_F(HudTest, LevelTextsFollowTheLevelAndTheBarFollowsExperience) {
   Load();
   EXPECT_EQ(hud->txtCurrentLevel->text, "1");
   EXPECT_EQ(hud->txtNextLevel->text, "2");
@@ -109,14 +114,40 @@ TEST_F(HudTest, LevelTextsAreSetOnceAndTheBarFollowsExperience) {
   manager->AddExperience(25);
   EXPECT_EQ(hud->levelProgress->fillAmount, 1) << "the bar never shows more than full";
 
+  // A level-adding purchase: texts and bar agree on the new level at once.
   GameManager::SetLevel(1);
-  f.Run(0.5);
-  EXPECT_EQ(hud->txtCurrentLevel->text, "1") << "a level change shows in the next scene";
+  EXPECT_EQ(hud->txtCurrentLevel->text, "2");
+  EXPECT_EQ(hud->txtNextLevel->text, "3");
+  EXPECT_FLOAT_EQ(hud->levelProgress->fillAmount, 30.0f / 140.0f);
 
   Load();
   EXPECT_EQ(hud->txtCurrentLevel->text, "2");
   EXPECT_EQ(hud->txtNextLevel->text, "3");
   EXPECT_FLOAT_EQ(hud->levelProgress->fillAmount, 30.0f / 140.0f);
+}
+
+TEST_F(HudTest, ARisingLevelShowsItsBannerForAMomentAndAFallShowsNone) {
+  Load();
+  GameObject& banner = f.scene().CreateObject("Level up", &hud->gameObject());
+  banner.AddComponent<UiRect>();
+  hud->txtLevelUp = &banner.AddComponent<Label>();
+  banner.SetActive(false);
+  hud->levelUpBanner = &banner;
+
+  GameManager::SetLevel(2);
+  EXPECT_TRUE(banner.activeSelf());
+  EXPECT_EQ(hud->txtLevelUp->text, "LEVEL 3");
+  f.host->time().SetTimeScale(0);  // a pop-up that pauses the game does not hold it up
+  f.Run(0.3);
+  EXPECT_NEAR(banner.localScale().x, 1, 0.01) << "popped in";
+  f.Run(UIController::kBannerSeconds);
+  EXPECT_FALSE(banner.activeSelf()) << "gone after its moment";
+  f.host->time().SetTimeScale(1);
+
+  GameManager::SetLevel(2);
+  GameManager::SetLevel(1);
+  EXPECT_FALSE(banner.activeSelf()) << "only a rise is a moment";
+  EXPECT_EQ(hud->txtCurrentLevel->text, "2");
 }
 
 TEST_F(HudTest, PaymentIsCreditedWhenItsFlightArrives) {
@@ -136,11 +167,14 @@ TEST_F(HudTest, PaymentIsCreditedWhenItsFlightArrives) {
   EXPECT_EQ(images[0]->parent(), &hud->gameObject());
   EXPECT_EQ(images[0]->GetComponent<Image>()->sprite, "money");
 
+  EXPECT_EQ(images[0]->children().size(), 1u) << "the coin carries the icon's sign";
+
   f.Run(0.9);
   EXPECT_EQ(manager->Money(), 0) << "nothing is credited while the image flies";
   f.Run(0.1);
   EXPECT_EQ(manager->Money(), 40);
-  EXPECT_EQ(hud->txtMoney->text, "40");
+  EXPECT_NE(hud->txtMoney->text, "40") << "the counter ticks up to the new money";
+  EXPECT_NE(hud->target->localScale(), glm::vec3(1)) << "the icon punches as the coin lands";
   EXPECT_NEAR(images[0]->localPosition().x, kCounter.x, 1e-3);
   EXPECT_NEAR(images[0]->localPosition().y, kCounter.y, 1e-3);
   EXPECT_NEAR(images[0]->localScale().x, 0.8f, 1e-5);
@@ -148,6 +182,9 @@ TEST_F(HudTest, PaymentIsCreditedWhenItsFlightArrives) {
 
   f.Run(0.25);
   EXPECT_EQ(haptics->played, std::vector<HapticPattern>{HapticPattern::SoftImpact});
+  f.Run(UIController::kCountSeconds);
+  EXPECT_EQ(hud->txtMoney->text, "40");
+  EXPECT_EQ(hud->target->localScale(), glm::vec3(1));
   EXPECT_TRUE(Objects("MoneyImage").empty());
   EXPECT_TRUE(Objects("SingleMoney").empty());
   EXPECT_EQ(manager->Money(), 40);
@@ -307,6 +344,33 @@ TEST(WorldToCanvasTest, ProjectsThroughTheCameraOntoTheLayer) {
   }
 }
 
+// The HUD is letterboxed in any window that is not 9:16: a point placed from the world must
+// land on the pixel where the renderer draws that world point.
+TEST(WorldToCanvasTest, LandsOnTheRenderersPixelInEveryWindow) {
+  HostFixture f;
+  GameObject& eye = f.scene().CreateObject("camera");
+  eye.SetPosition({0, 37, -12});
+  eye.SetRotation(glm::angleAxis(glm::radians(58.0f), glm::vec3(1, 0, 0)));
+  auto& camera = eye.AddComponent<Camera>();
+  camera.fieldOfView = 47;
+  const Viewport windows[] = {{540, 960}, {1920, 1080}, {540, 1200}, {1000, 700}};
+  const glm::vec3 points[] = {{0, 0, 10}, {8, 0, 2}, {-13, 0, 25}, {4, 3, -10}};
+  HudLayer layer;
+  for (const Viewport& window : windows) {
+    f.host->viewport() = window;
+    const float w = static_cast<float>(window.width);
+    const float h = static_cast<float>(window.height);
+    const glm::mat4 clip_from_world = camera.Projection(w / h) * camera.View();
+    for (const glm::vec3& world : points) {
+      const glm::vec4 clip = clip_from_world * glm::vec4(world, 1);
+      const glm::vec2 drawn{(clip.x / clip.w + 1) * 0.5f * w, (1 - (clip.y / clip.w + 1) * 0.5f) * h};
+      const glm::vec2 placed = PlaceHud(layer, window).ToScreen(UIController::WorldToCanvasPosition(layer, camera, world));
+      EXPECT_NEAR(placed.x, drawn.x, 0.5) << window.width << "x" << window.height << " at " << world.x << "," << world.z;
+      EXPECT_NEAR(placed.y, drawn.y, 0.5) << window.width << "x" << window.height << " at " << world.x << "," << world.z;
+    }
+  }
+}
+
 TEST_F(HudTest, CanvasPositionWithoutACameraIsTheCentreAndSaysSo) {
   Load();
   f.scene().Destroy(*f.scene().FindObject("Main Camera"));
@@ -317,6 +381,34 @@ TEST_F(HudTest, CanvasPositionWithoutACameraIsTheCentreAndSaysSo) {
   const auto lines = log::TakeLines();
   ASSERT_EQ(lines.size(), 1u) << "reported once, not every frame";
   EXPECT_NE(lines[0].text.find("no camera"), std::string::npos);
+}
+
+TEST_F(HudTest, APaymentRisesAsPlusNFromTheCarAndFades) {
+  Load();
+  const glm::vec3 car{1.40625f, 2.5f, 10};  // half way to the right and top edges
+  generator->GenerateMoney(car, 55);
+  std::vector<GameObject*> texts;
+  for (auto* label : f.scene().FindAll<Label>()) {
+    if (label->gameObject().name() == "Amount") texts.push_back(&label->gameObject());
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  GameObject& payment = *texts[0]->parent();
+  EXPECT_EQ(texts[0]->GetComponent<Label>()->text, "+55");
+  const glm::vec2 start = glm::vec2(270, 480) + UIController::kPaymentOffset;
+  EXPECT_NEAR(payment.localPosition().x, start.x, 1) << "beside where the car is on the canvas";
+  EXPECT_NEAR(payment.localPosition().y, start.y, 1);
+  auto* fade = payment.GetComponent<OpacityGroup>();
+  ASSERT_NE(fade, nullptr);
+
+  f.Run(0.35);
+  EXPECT_EQ(fade->alpha, 1) << "it fades only in its last third";
+  EXPECT_GT(payment.localPosition().y, start.y + 0.5f * UIController::kPaymentRise);
+  f.Run(0.15);
+  EXPECT_LT(fade->alpha, 1);
+  EXPECT_GT(payment.localPosition().y, start.y + 0.9f * UIController::kPaymentRise);
+  EXPECT_LE(payment.localPosition().y, start.y + UIController::kPaymentRise + 1e-3f);
+  f.Run(0.15);
+  for (auto* label : f.scene().FindAll<Label>()) EXPECT_NE(label->gameObject().name(), "Amount") << "gone";
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace {
 
 using testing::HostFixture;
 
+constexpr glm::vec3 kCaptionBand{0, 515, 0};
+
 // An area with a HUD, a camera looking along +z, and the tutorial with its finger and caption.
 // The car, the place and the slot are switched-off stand-ins: the tutorial only reads where
 // they are (and the slot's price), and the notifications are raised by hand.
@@ -103,8 +105,11 @@ TEST_F(TutorialTest, CarStepPointsAtTheFirstArrivalThenThePlaceStepFollowsEveryS
   EXPECT_FALSE(finger->activeSelf()) << "the display waits 0.2 s";
   f.Run(0.15);
   ASSERT_TRUE(finger->activeSelf());
-  EXPECT_TRUE(Near(finger->localPosition(), CanvasOf(car->gameObject())));
-  EXPECT_TRUE(Near(caption().localPosition(), {0, finger->localPosition().y + 300, 0}));
+  // Beside the car toward the middle of the screen, below its price; the caption in its band
+  // over the top of the lot, clear of the prices and row numbers.
+  const glm::vec3 at = CanvasOf(car->gameObject());
+  EXPECT_TRUE(Near(finger->localPosition(), at + glm::vec3(at.x > 0 ? -210 : 210, -70, 0)));
+  EXPECT_TRUE(Near(caption().localPosition(), kCaptionBand));
   EXPECT_EQ(tutorial->txtTutorial->text, "TAP THE CAR TO SELECT");
   f.Run(0.4);
   EXPECT_NEAR(caption().localScale().x, 1, 1e-4);
@@ -113,10 +118,11 @@ TEST_F(TutorialTest, CarStepPointsAtTheFirstArrivalThenThePlaceStepFollowsEveryS
   CarController::OnSelected.Raise(car);
   EXPECT_EQ(finger->localScale(), glm::vec3(1));
   f.Run(0.42);
-  EXPECT_TRUE(Near(finger->localPosition(), CanvasOf(place->gameObject())));
+  const glm::vec3 stall = CanvasOf(place->gameObject());
+  EXPECT_TRUE(Near(finger->localPosition(), stall + glm::vec3(stall.x < 0 ? -80 : 80, 0, 0)))
+      << "beside the stall, away from its row number";
   EXPECT_EQ(tutorial->txtTutorial->text, "TAP THE SLOT TO PARK");
-  // Placed where the finger stood when the delayed call ran, a frame's move short of its goal.
-  EXPECT_NEAR(caption().localPosition().y, finger->localPosition().y - 180, 5);
+  EXPECT_TRUE(Near(caption().localPosition(), kCaptionBand));
   EXPECT_FALSE(Tutorial::IsTutorialCompleted());
 }
 
@@ -159,7 +165,7 @@ TEST_F(TutorialTest, PurchaseStepStartsAtTheFirstMoneyThatAffordsTheSlotAndEndsW
   ASSERT_TRUE(tutorial->purchaseTutorialStarted);
   EXPECT_TRUE(Near(finger->localPosition(), CanvasOf(slot->gameObject()) + glm::vec3(250, 0, 0)));
   EXPECT_EQ(tutorial->txtTutorial->text, "TAP TO UNLOCK A NEW SLOT");
-  EXPECT_TRUE(Near(caption().localPosition(), {0, finger->localPosition().y + 300, 0}));
+  EXPECT_TRUE(Near(caption().localPosition(), kCaptionBand));
   manager->SetMoney(kSlotPrice + 50);
   f.Run(0.5);
   EXPECT_NEAR(finger->localScale().x, 1, 0.25) << "grown in and punching";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,6 +155,20 @@ const BrokenCase kBroken[] = {
      "the place is ForGas, but the slot has no gas marker"},
     {"NoExitForPathfinding", [](json& a) { a["exits"] = json::array(); }, "exits",
      "places send their cars to the closest exit, but the area has no exit"},
+    {"GroundOfTooManyCorners",
+     [](json& a) {
+       json circle = json::array();
+       for (int i = 0; i < 1025; ++i) {
+         const double turn = 6.283185307179586 * i / 1025;
+         circle.push_back({10 * std::cos(turn), 10 * std::sin(turn)});
+       }
+       a["ground"]["drivable"][0] = {{"polygon", circle}};
+     },
+     "ground.drivable", "the ground has 1025 corners in all, more than the 1024 an area may have"},
+    {"IdBeyond64Bits", [](json& a) { a["slots"][0]["id"] = 18446744073709551615u; }, "slots[0].id",
+     "number 18446744073709551615 is out of range"},
+    {"IdJustBeyondTheRange", [](json& a) { a["slots"][0]["id"] = -1000000001; }, "slots[0].id",
+     "number -1000000001 is out of range"},
     {"FieldOfViewOutOfRange", [](json& a) { a["camera"]["fieldOfView"] = 0; }, "camera.fieldOfView",
      "is not between 1 and 179 degrees"},
 };

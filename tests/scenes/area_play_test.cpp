@@ -11,6 +11,7 @@
 #include "presentation/settings_bar.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
+#include "presentation/car_canvas.h"
 #include "state/game_manager.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,46 @@ TEST_F(AreaPlay, TheFirstSlotTappedWithEnoughMoneyIsBoughtAndRevealsItsChain) {
   EXPECT_TRUE(slot->Purchased());
   EXPECT_FLOAT_EQ(GameManager::instance->Money(), 5);
   EXPECT_TRUE(next->activeSelf());
+}
+
+// What the tutorial points at must stay readable: neither its caption nor its finger lies
+// over the waiting car's price or over a row number painted in the lot.
+TEST_F(AreaPlay, TheTutorialNeverCoversThePricesOrRowNumbersItPointsAt) {
+  const UiPlacement hud = PlaceHud(HudLayer{}, f.host->viewport());
+  auto units_of = [&](glm::vec3 world) { return hud.ToUnits(ScreenOf(world)); };
+  auto box_of = [](const GameObject& element) {
+    const glm::vec2 half = element.GetComponent<UiRect>()->size * glm::vec2(element.lossyScale()) * 0.5f;
+    const glm::vec2 at = HudPosition(element);
+    return UiBox{at - half, at + half};
+  };
+  // A readable mark is about 30 units round; a box covers it when they meet at all.
+  auto covers = [](const UiBox& box, glm::vec2 mark) {
+    return UiBox{box.min - glm::vec2(30), box.max + glm::vec2(30)}.Contains(mark);
+  };
+  GameObject* finger = f.scene().FindObject("Finger", true);
+  GameObject* caption = f.scene().FindObject("Caption", true);
+  ASSERT_TRUE(finger && caption);
+  CarController* car = WaitingCar();
+  ASSERT_NE(car, nullptr);
+  auto check = [&](const char* step, std::vector<glm::vec2> marks) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(finger->activeInHierarchy() && caption->activeInHierarchy());
+    for (const Label* label : f.scene().FindAll<Label>(false)) {
+      if (label->gameObject().name() == "Row") marks.push_back(units_of(label->gameObject().position()));
+    }
+    ASSERT_GT(marks.size(), 2u);
+    for (const glm::vec2 mark : marks) {
+      EXPECT_FALSE(covers(box_of(*caption), mark)) << "caption over " << mark.x << ", " << mark.y;
+      EXPECT_FALSE(covers(box_of(*finger), mark)) << "finger over " << mark.x << ", " << mark.y;
+    }
+  };
+
+  f.Run(0.6);
+  check("car step", {units_of(car->carCanvas->priceUI->position())});
+
+  TapAt(ScreenOf(car->gameObject().position() + glm::vec3(0, 1, 0)));
+  f.Run(0.8);
+  check("place step", {});
 }
 
 TEST_F(AreaPlay, TheSettingsButtonOnTheHudOpensTheDropDown) {

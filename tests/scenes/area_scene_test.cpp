@@ -44,17 +44,37 @@ TEST(ShippedAreas, TheFirstAreaHasWhatAFirstAreaNeeds) {
   const AreaData& area = ShippedAreas().at(1);
   EXPECT_EQ(area.bays.size(), 2u);
   EXPECT_GE(area.places.size(), 2u) << "a few free places to start with";
-  bool disabled = false, electric = false, gas = false, level = false;
+  bool special = false, level = false;
   for (const auto& slot : area.slots) {
-    disabled = disabled || slot.place.ForDisabled;
-    electric = electric || slot.place.ForElectric;
-    gas = gas || slot.place.ForGas;
+    special = special || slot.place.ForDisabled || slot.place.ForElectric || slot.place.ForGas;
     level = level || slot.addLevelOnPurchase > 0;
   }
-  EXPECT_TRUE(disabled && electric && gas) << "one place of each special kind";
+  EXPECT_FALSE(special) << "the first area teaches sides and rows; special places come later";
   EXPECT_TRUE(level) << "a slot that raises the level";
   EXPECT_TRUE(area.gate.has_value());
   EXPECT_TRUE(area.tutorial.has_value());
+}
+
+TEST(ShippedAreas, EachSpecialKindOfPlaceArrivesInTheRunAndNeverAlone) {
+  // A car that asks for a kind waits in vain while the only such place is taken, and holds its
+  // bay up meanwhile; so an area has none of a kind or at least two.
+  struct Kind {
+    const char* name;
+    bool PlaceData::*offer;
+    int firstArea = 0;
+  };
+  Kind kinds[] = {{"disabled", &PlaceData::ForDisabled}, {"electric", &PlaceData::ForElectric}, {"gas", &PlaceData::ForGas}};
+  for (const auto& [number, area] : ShippedAreas()) {
+    for (Kind& kind : kinds) {
+      int count = 0;
+      for (const auto& place : area.places) count += place.*kind.offer ? 1 : 0;
+      for (const auto& slot : area.slots) count += slot.place.*kind.offer ? 1 : 0;
+      EXPECT_NE(count, 1) << "area " << number << " has a single " << kind.name << " place";
+      if (count > 0 && kind.firstArea == 0) kind.firstArea = number;
+    }
+  }
+  if (ShippedAreas().size() < kAreaFiles) GTEST_SKIP() << "not all six areas are shipped";
+  for (const Kind& kind : kinds) EXPECT_GT(kind.firstArea, 1) << kind.name << " places never come, or come at once";
 }
 
 float TriangleArea(const Triangle& t) {

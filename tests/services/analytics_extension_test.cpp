@@ -60,6 +60,7 @@ TEST(AnalyticsEventTableTest, CompletingALevelSendsItsThresholdThenTheCompletion
     if (c.token) {
       ASSERT_NE(marker, lines.end());
       EXPECT_EQ(marker->level, LogLevel::Error);
+      EXPECT_TRUE(marker->report) << "a report for the analytics, not a fault for the player's terminal";
       EXPECT_EQ(marker->text, std::string("Adjust logging:") + c.token);
     } else {
       EXPECT_EQ(marker, lines.end());

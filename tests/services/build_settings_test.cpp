@@ -121,7 +121,7 @@ TEST(BuildSettingsTest, AMissingOrUnknownSettingIsNamed) {
 }
 
 TEST(BuildSettingsTest, AFileThatIsNotJsonOrNotThereIsNamed) {
-  EXPECT_NE(ParseBuildSettings("{\"ad_app_key\": ", "cut.json").error.find("cut.json: not valid JSON"),
+  EXPECT_NE(ParseBuildSettings("{\"ad_app_key\": ", "cut.json").error.find("cut.json: is not valid JSON"),
             std::string::npos);
   EXPECT_NE(ParseBuildSettings("[1, 2]", "list.json").error.find("must be an object"), std::string::npos);
 
@@ -130,7 +130,7 @@ TEST(BuildSettingsTest, AFileThatIsNotJsonOrNotThereIsNamed) {
   const BuildSettingsLoad load = LoadBuildSettings(missing);
   EXPECT_FALSE(load.settings);
   EXPECT_NE(load.error.find(missing.string()), std::string::npos) << load.error;
-  EXPECT_NE(load.error.find("cannot be opened"), std::string::npos) << load.error;
+  EXPECT_NE(load.error.find("cannot be read"), std::string::npos) << load.error;
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 class BotBuys : public BotOnArea1, public ::testing::WithParamInterface<BuyCase> {};
 
 TEST_P(BotBuys, TheCheapestOfferItCanAffordWithItsMoney) {
-  // Slot 101 is bought, so slot 102 (120) and bay 101 (150) are on offer; 200 buys one.
+  // Slot 101 is bought, so slot 102 (170) and bay 101 (210) are on offer; 200 buys one.
   store().SetInt(keys::SlotPurchased(101), 1);
   store().SetFloat(keys::Money, 200);
   store().SetInt(keys::Level, GetParam().level);
@@ -193,7 +193,7 @@ TEST_P(BotBuys, TheCheapestOfferItCanAffordWithItsMoney) {
   EXPECT_TRUE(Slot(102)->Purchased());
   auto* bay = f.scene().FindObject("Bay 101", true)->GetComponent<CarStandingPoint>();
   EXPECT_FALSE(bay->Purchased());
-  EXPECT_FLOAT_EQ(store().GetFloat(keys::Money, -1), 80);
+  EXPECT_FLOAT_EQ(store().GetFloat(keys::Money, -1), 30);
   EXPECT_EQ(bot->counts().purchases, 1);
   EXPECT_FALSE(rewarded) << "the tap landed on the free-unlock button";
 }
@@ -241,6 +241,33 @@ TEST_F(BotOnArea1, TapsNothingWhileTheScreenIsCoveredForAChangeOfArea) {
   UIController::instance->TransitionIn(5);
   Play(4);
   EXPECT_EQ(bot->counts().taps, 0);
+}
+
+TEST(BotSettingsFromText, ReactionTimesAndAdvertHabits) {
+  struct Case {
+    const char* text;
+    bool read;
+    float min;
+    float max;
+  };
+  const Case cases[] = {
+      {"1.0:2.5", true, 1.0f, 2.5f}, {"0:0", true, 0, 0},      {"2:2", true, 2, 2},
+      {"2.5:1", false, 0, 0},        {"-1:2", false, 0, 0},    {"1", false, 0, 0},
+      {"1:", false, 0, 0},           {":2", false, 0, 0},      {"1:2:3", false, 0, 0},
+      {"1 :2", false, 0, 0},         {"nan:1", false, 0, 0},   {"1:inf", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BotSettings settings;
+    const BotSettings before = settings;
+    EXPECT_EQ(ReadReaction(c.text, settings), c.read) << c.text;
+    EXPECT_EQ(settings.reactionMin, c.read ? c.min : before.reactionMin) << c.text;
+    EXPECT_EQ(settings.reactionMax, c.read ? c.max : before.reactionMax) << c.text;
+  }
+  EXPECT_EQ(AdvertHabitNamed("never"), AdvertHabit::never);
+  EXPECT_EQ(AdvertHabitNamed("offered"), AdvertHabit::offered);
+  EXPECT_EQ(AdvertHabitNamed("always"), AdvertHabit::always);
+  EXPECT_FALSE(AdvertHabitNamed("Always"));
+  EXPECT_FALSE(AdvertHabitNamed(""));
 }
 
 }  // namespace

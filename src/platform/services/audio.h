@@ -20,6 +20,14 @@ class AudioService {
   // not start at all (not even later, when it is switched off).
   virtual void SetPaused(bool paused) = 0;
   virtual bool paused() const = 0;
+
+  // The background track loops from PlayMusic until StopMusic. Asking again for the track
+  // that plays goes on with it, so a new scene does not restart it. The global pause
+  // silences it too, without stopping it.
+  virtual void PlayMusic(std::string_view track) = 0;
+  virtual void StopMusic() = 0;
+  // The track that plays (silent or not while paused), or empty.
+  virtual const std::string& music() const = 0;
 };
 
 }  // namespace parklot

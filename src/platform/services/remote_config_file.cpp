@@ -1,14 +1,11 @@
 #include "platform/services/remote_config_file.h"
 
+#include "platform/data_file.h"
 #include "platform/log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace parklot {
 namespace {
@@ -28,40 +25,30 @@ bool FitsInt(const json& value) {
 
 RemoteConfigFile::RemoteConfigFile(std::filesystem::path file, const std::vector<RemoteConfigKey>& known)
     : file_(std::move(file)) {
-  Load(known);
+  const DataFileText read = ReadDataFile(file_);
+  if (read.outcome == DataFileText::Outcome::Missing) return;
+  if (read.outcome == DataFileText::Outcome::Unreadable) {
+    log::Error("tuning file {} {}; every tuned value keeps its default", file_.string(), read.cause);
+    return;
+  }
+  Load(read.text, known);
 }
 
-void RemoteConfigFile::Load(const std::vector<RemoteConfigKey>& known) {
+RemoteConfigFile::RemoteConfigFile(std::filesystem::path file, std::string_view text,
+                                   const std::vector<RemoteConfigKey>& known)
+    : file_(std::move(file)) {
+  Load(text, known);
+}
+
+void RemoteConfigFile::Load(std::string_view text, const std::vector<RemoteConfigKey>& known) {
   const std::string name = file_.string();
-  std::error_code error;
-  const auto status = std::filesystem::status(file_, error);
-  if (status.type() == std::filesystem::file_type::not_found) return;
-  if (error) {
-    log::Error("tuning file {} cannot be read ({}); every tuned value keeps its default", name, error.message());
-    return;
-  }
-  if (std::filesystem::is_directory(status)) {
-    log::Error("tuning file {} cannot be read (it is a folder); every tuned value keeps its default", name);
-    return;
-  }
-
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    log::Error("tuning file {} cannot be read ({}); every tuned value keeps its default", name, std::strerror(errno));
-    return;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    log::Error("tuning file {} cannot be read (read error); every tuned value keeps its default", name);
-    return;
-  }
-
   json document;
-  try {
-    document = json::parse(text.str());
-  } catch (const json::exception& e) {
-    log::Error("tuning file {} is not valid JSON ({}); every tuned value keeps its default", name, e.what());
+  if (JsonProblem problem; !ParseJsonDocument(text, document, problem)) {
+    if (problem.field.empty()) {
+      log::Error("tuning file {} {}; every tuned value keeps its default", name, problem.cause);
+    } else {
+      log::Error("tuning file {}: \"{}\": {}; every tuned value keeps its default", name, problem.field, problem.cause);
+    }
     return;
   }
   if (!document.is_object()) {

@@ -1,0 +1,120 @@
+#include "platform/footprint.h"
+
+#include "platform/host.h"
+#include "platform/scene.h"
+
+#include <cstdint>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace parklot {
+
+glm::vec2 GroundRect::forward() const {
+  const float h = glm::radians(heading);
+  return {std::sin(h), std::cos(h)};
+}
+
+glm::vec2 GroundRect::right() const {
+  const glm::vec2 f = forward();
+  return {f.y, -f.x};
+}
+
+std::array<glm::vec2, 4> GroundRect::Corners() const {
+  const glm::vec2 f = forward() * half.y;
+  const glm::vec2 r = right() * half.x;
+  return {center + f + r, center + f - r, center - f - r, center - f + r};
+}
+
+float GroundRect::Outside(glm::vec2 point) const {
+  const glm::vec2 d = point - center;
+  const glm::vec2 local{std::abs(glm::dot(d, right())) - half.x, std::abs(glm::dot(d, forward())) - half.y};
+  return glm::length(glm::max(local, glm::vec2(0)));
+}
+
+float OverlapDepth(const GroundRect& a, const GroundRect& b) {
+  // Separating axes: the two axes of each rectangle. The smallest overlap along them is
+  // the push that parts them; any axis without overlap means they are apart.
+  const auto ca = a.Corners();
+  const auto cb = b.Corners();
+  float depth = std::numeric_limits<float>::max();
+  for (const glm::vec2 axis : {a.forward(), a.right(), b.forward(), b.right()}) {
+    float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
+    float bmin = amin, bmax = amax;
+    for (const glm::vec2& p : ca) {
+      amin = std::min(amin, glm::dot(p, axis));
+      amax = std::max(amax, glm::dot(p, axis));
+    }
+    for (const glm::vec2& p : cb) {
+      bmin = std::min(bmin, glm::dot(p, axis));
+      bmax = std::max(bmax, glm::dot(p, axis));
+    }
+    const float overlap = std::min(amax, bmax) - std::max(amin, bmin);
+    if (overlap <= 0) return 0;
+    depth = std::min(depth, overlap);
+  }
+  return depth;
+}
+
+const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
+  // Objects are destroyed only at the end of a frame, so the list holds for the frame.
+  struct Cache {
+    const Scene* scene = nullptr;
+    std::int64_t frame = -1;
+    std::vector<const Footprint*> list;
+  };
+  static Cache cache;
+  const std::int64_t frame = scene.host().time().frameCount;
+  if (cache.scene != &scene || cache.frame != frame) {
+    cache.scene = &scene;
+    cache.frame = frame;
+    cache.list.clear();
+    for (const Footprint* f : scene.FindAll<Footprint>(false)) {
+      if (f->enabled() && f->gameObject().activeInHierarchy()) cache.list.push_back(f);
+    }
+  }
+  return cache.list;
+}
+
+bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+  for (const Footprint* other : ActiveFootprints(scene)) {
+    if (&other->gameObject() == except) continue;
+    for (const GroundRect& area : areas) {
+      if (other->Blocks(area)) return false;
+    }
+  }
+  return true;
+}
+
+float HeadingOf(const GameObject& object) {
+  const glm::vec3 f = object.forward();
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+
+GroundRect Footprint::At(glm::vec2 position, float heading) const {
+  GroundRect rect;
+  rect.heading = heading;
+  rect.half = half;
+  rect.center = position;
+  rect.center += rect.right() * offset.x + rect.forward() * offset.y;
+  return rect;
+}
+
+bool Footprint::Blocks(const GroundRect& area) const {
+  if (OverlapDepth(area, Now()) > 0) return true;
+  for (const GroundRect& r : claim) {
+    if (OverlapDepth(area, r) > 0) return true;
+  }
+  return false;
+}
+
+GroundRect Footprint::Now() const {
+  const glm::vec3 p = gameObject().position();
+  return At({p.x, p.z}, HeadingOf(gameObject()));
+}
+
+}  // namespace parklot

@@ -1,0 +1,56 @@
+#pragma once
+// The rectangle a vehicle covers on the ground, seen from above, and the test of two such
+// rectangles against each other. Movers keep clear of other footprints with it; checks of
+// the lot measure with it.
+
+#include "platform/object.h"
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <vector>
+
+namespace parklot {
+
+// A rectangle on the ground plane, (x, z), turned by `heading` degrees (0: its length along +z).
+struct GroundRect {
+  glm::vec2 center{0};
+  glm::vec2 half{1, 2};  // half width across, half length along
+  float heading = 0;
+
+  glm::vec2 forward() const;
+  glm::vec2 right() const;
+  std::array<glm::vec2, 4> Corners() const;
+  // How far `point` lies outside the rectangle; 0 inside.
+  float Outside(glm::vec2 point) const;
+};
+
+// How deep two rectangles overlap: the shortest push that separates them; 0 when apart.
+float OverlapDepth(const GroundRect& a, const GroundRect& b);
+
+class Footprint : public Component {
+ public:
+  glm::vec2 offset{0};  // (x, z) of the rectangle's centre in the object's own frame
+  glm::vec2 half{1, 2};
+  // Ground the vehicle is about to need, kept free of others as if it covered it already
+  // (a car about to back out of its stall claims the lane behind it).
+  std::vector<GroundRect> claim;
+
+  // Where it lies now, from the object's position and its turn about y.
+  GroundRect Now() const;
+  // Where it would lie with the object at `position` (x, z) facing `heading`.
+  GroundRect At(glm::vec2 position, float heading) const;
+  // True when `area` overlaps where it lies now or what it claims.
+  bool Blocks(const GroundRect& area) const;
+};
+
+// The scene's active footprints, gathered once a frame: every mover asks every frame.
+const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene);
+
+// True when no active footprint of the scene other than `except`'s blocks any of `areas`.
+bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
+
+// The turn about y of an object's forward direction, in degrees.
+float HeadingOf(const GameObject& object);
+
+}  // namespace parklot

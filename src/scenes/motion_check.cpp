@@ -1,0 +1,101 @@
+#include "scenes/motion_check.h"
+
+#include "parking/car_controller.h"
+#include "parking/car_pool.h"
+#include "parking/parking_place.h"
+#include "platform/footprint.h"
+#include "platform/render.h"
+#include "scenes/drivable_ground.h"
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace parklot {
+namespace {
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  const glm::vec2 ab = b - a;
+  const float length2 = glm::dot(ab, ab);
+  const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0;
+  return glm::distance(p, a + ab * t);
+}
+
+// How far a point lies outside the ground's triangles; 0 on the ground.
+float OffGround(const std::vector<area::Triangle>& ground, glm::vec2 p) {
+  float nearest = std::numeric_limits<float>::max();
+  for (const auto& t : ground) {
+    const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
+    if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return 0;
+    nearest = std::min({nearest, SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]),
+                        SegmentDistance(p, t[2], t[0])});
+  }
+  return ground.empty() ? 0 : nearest;
+}
+
+}  // namespace
+
+std::string MotionFigures::Line() const {
+  return fmt::format("motion frames {} overlap {:.3f} off-ground {:.3f} (leaving {:.3f}) stall {:.3f} heading {:.2f}{}{}",
+                     frames, overlap, offGround, offGroundLeaving, outsideStall, headingError,
+                     overlapWhere.empty() ? "" : " worst ", overlapWhere);
+}
+
+void MotionCheck::Frame(const Scene& scene, double gameTime) {
+  ++figures_.frames;
+  if (!CarPool::instance) return;
+  const auto* ground = scene.FindFirst<area::DrivableGround>();
+
+  struct Placed {
+    const CarController* car;
+    GroundRect rect;
+  };
+  std::vector<Placed> cars;
+  for (const CarController* car : CarPool::instance->pool) {
+    if (!car->gameObject().activeInHierarchy()) continue;
+    const auto* footprint = car->gameObject().GetComponent<Footprint>();
+    if (!footprint) continue;
+    cars.push_back({car, footprint->Now()});
+  }
+
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    const GroundRect& rect = cars[i].rect;
+    const CarController& car = *cars[i].car;
+    if (ground) {
+      float off = 0;
+      for (const glm::vec2& corner : rect.Corners()) off = std::max(off, OffGround(ground->triangles(), corner));
+      float& worst = car.IsLeaving() ? figures_.offGroundLeaving : figures_.offGround;
+      worst = std::max(worst, off);
+    }
+    if (car.state == CarController::State::parked && car.parkedPlace) {
+      ++figures_.parkedFrames;
+      const GameObject& place = car.parkedPlace->gameObject();
+      const auto* box = place.GetComponent<BoxCollider>();
+      GroundRect stall;
+      stall.center = {place.position().x, place.position().z};
+      stall.heading = HeadingOf(place);
+      if (box) stall.half = {box->size.x * 0.5f, box->size.z * 0.5f};
+      for (const glm::vec2& corner : rect.Corners()) figures_.outsideStall = std::max(figures_.outsideStall, stall.Outside(corner));
+      const float turn = std::abs(std::remainder(rect.heading - stall.heading, 360.0f));
+      figures_.headingError = std::max(figures_.headingError, turn);
+    }
+    for (std::size_t j = i + 1; j < cars.size(); ++j) {
+      const float depth = OverlapDepth(rect, cars[j].rect);
+      if (depth > figures_.overlap) {
+        figures_.overlap = depth;
+        const auto describe = [](const CarController& c) {
+          return fmt::format("{}({})", c.gameObject().name(), static_cast<int>(c.state));
+        };
+        figures_.overlapWhere = fmt::format("{} {} at {:.2f}s", describe(car), describe(*cars[j].car), gameTime);
+      }
+    }
+  }
+}
+
+}  // namespace parklot

@@ -1,0 +1,36 @@
+#pragma once
+// Watches every car of the running area frame by frame and keeps the worst of what a player
+// would see go wrong: two cars passing into each other, a car over the kerb, a parked car
+// outside its stall or askew in it. The headless game runs it in tests and long simulations.
+
+#include "platform/scene.h"
+
+#include <string>
+
+namespace parklot {
+
+struct MotionFigures {
+  long frames = 0;
+  long parkedFrames = 0;     // car-frames measured standing in a stall
+  float overlap = 0;         // deepest overlap of two car footprints, units
+  float offGround = 0;       // farthest a footprint corner lay outside the drivable ground
+  float offGroundLeaving = 0;  // the same for cars backing away from their bay after giving up
+  float outsideStall = 0;    // farthest a parked car's corner lay outside its stall
+  float headingError = 0;    // largest turn of a parked car off its stall's direction, degrees
+  std::string overlapWhere;  // the two cars and the game time of the deepest overlap
+
+  // One line: "motion frames N overlap X off-ground X (leaving X) stall X heading X".
+  std::string Line() const;
+};
+
+class MotionCheck {
+ public:
+  // Measures the scene as it stands after a frame.
+  void Frame(const Scene& scene, double gameTime);
+  const MotionFigures& figures() const { return figures_; }
+
+ private:
+  MotionFigures figures_;
+};
+
+}  // namespace parklot

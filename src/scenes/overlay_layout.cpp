@@ -1,0 +1,157 @@
+#include "scenes/overlay_layout.h"
+
+#include "platform/host.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "presentation/car_canvas.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace parklot::area {
+namespace {
+
+// Between two overlays, and from the window's edge, in pixels.
+constexpr float kGap = 4;
+constexpr int kPasses = 6;
+constexpr std::int64_t kEveryFrames = 3;
+
+bool Overlap(const UiBox& a, const UiBox& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The union of the shown elements below `root`, in the root's units.
+void Extent(const GameObject& object, const GameObject& root, UiBox& box, bool& any) {
+  if (!object.activeInHierarchy()) return;
+  if (&object != &root && object.GetComponent<UiRect>()) {
+    const UiBox b = ElementBox(object, root);
+    box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
+    any = true;
+  }
+  for (const GameObject* child : object.children()) Extent(*child, root, box, any);
+}
+
+struct Item {
+  GameObject* root;
+  UiBox rest;      // pixels, y down, where it would be unpushed
+  UiBox box;       // where it goes
+  float perPixel;  // world units per pixel at the overlay
+};
+
+}  // namespace
+
+std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
+  std::vector<UiBox> out;
+  const Camera* camera = Camera::Main(scene());
+  if (!camera) return out;
+  const Viewport& viewport = host().viewport();
+  for (const CarCanvas* overlay : scene().FindAll<CarCanvas>(false)) {
+    const auto* canvas = overlay->gameObject().GetComponent<WorldCanvas>();
+    if (!canvas || !canvas->enabled()) continue;
+    const auto placed = PlaceCanvas(*canvas, *camera, viewport);
+    if (!placed) continue;
+    UiBox units;
+    bool any = false;
+    Extent(overlay->gameObject(), overlay->gameObject(), units, any);
+    if (!any) continue;
+    const glm::vec2 a = placed->placement.ToScreen(units.min), b = placed->placement.ToScreen(units.max);
+    out.push_back({glm::min(a, b), glm::max(a, b)});
+  }
+  return out;
+}
+
+std::vector<UiBox> OverlayLayout::SignBoxes() const {
+  const Camera* camera = Camera::Main(scene());
+  return camera ? SignBoxes(*camera) : std::vector<UiBox>{};
+}
+
+std::vector<UiBox> OverlayLayout::SignBoxes(const Camera& camera) const {
+  std::vector<UiBox> out;
+  const Viewport& viewport = host().viewport();
+  const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
+  for (const SpriteRenderer* sign : keepClear) {
+    if (!sign || !sign->enabled() || !sign->gameObject().activeInHierarchy()) continue;
+    UiBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+    for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+      const glm::vec3 world = sign->gameObject().TransformPoint({c.x * sign->size.x, 0, c.y * sign->size.y});
+      const glm::vec3 v = camera.WorldToViewportPoint(world, aspect);
+      const glm::vec2 px{v.x * static_cast<float>(viewport.width), (1 - v.y) * static_cast<float>(viewport.height)};
+      box = {glm::min(box.min, px), glm::max(box.max, px)};
+    }
+    out.push_back(box);
+  }
+  return out;
+}
+
+void OverlayLayout::OnFrame() {
+  // Every third frame is often enough for a player's eye, and the pass is not free.
+  if (host().time().frameCount % kEveryFrames != 0) return;
+  const Camera* camera = Camera::Main(scene());
+  if (!camera) return;
+  const Viewport& viewport = host().viewport();
+  const GameObject& eye = camera->gameObject();
+  const glm::vec3 right = eye.rotation() * glm::vec3(1, 0, 0);
+  const glm::vec3 up = eye.rotation() * glm::vec3(0, 1, 0);
+
+  // Everything back at rest first, so the push is worked out afresh from where cars are.
+  std::vector<Item> items;
+  for (CarCanvas* overlay : scene().FindAll<CarCanvas>(false)) {
+    GameObject& root = overlay->gameObject();
+    const auto* canvas = root.GetComponent<WorldCanvas>();
+    if (!canvas || !canvas->enabled()) continue;
+    root.SetLocalPosition(rest_.try_emplace(&root, root.localPosition()).first->second);
+    const auto placed = PlaceCanvas(*canvas, *camera, viewport);
+    if (!placed) continue;
+    UiBox units;
+    bool any = false;
+    Extent(root, root, units, any);
+    if (!any) continue;
+    const glm::vec2 a = placed->placement.ToScreen(units.min), b = placed->placement.ToScreen(units.max);
+    const float per_pixel = canvas->worldUnitsPerUnit * root.lossyScale().x / placed->placement.scale;
+    const UiBox box{glm::min(a, b), glm::max(a, b)};
+    items.push_back({&root, box, box, per_pixel});
+  }
+  if (items.empty()) return;
+  const std::vector<UiBox> signs = SignBoxes(*camera);
+
+  const auto move = [](Item& item, glm::vec2 by) {
+    item.box.min += by;
+    item.box.max += by;
+  };
+  // Sideways apart from each other, up off the signs, and back inside the window; a few
+  // passes settle the pushes of neighbours on neighbours.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.box.min.x < b.box.min.x; });
+  const glm::vec2 window{static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      for (std::size_t j = i + 1; j < items.size(); ++j) {
+        if (!Overlap(items[i].box, items[j].box)) continue;
+        const float push = (items[i].box.max.x - items[j].box.min.x + kGap) * 0.5f;
+        move(items[i], {-push, 0});
+        move(items[j], {push, 0});
+      }
+      for (const UiBox& sign : signs) {
+        if (Overlap(items[i].box, sign)) move(items[i], {0, sign.min.y - kGap - items[i].box.max.y});
+      }
+    }
+    for (Item& item : items) {
+      const glm::vec2 size = item.box.max - item.box.min;
+      const glm::vec2 at = glm::clamp(item.box.min, glm::vec2(kGap), glm::max(window - size - kGap, glm::vec2(kGap)));
+      move(item, at - item.box.min);
+    }
+  }
+
+  for (const Item& item : items) {
+    const glm::vec2 shift = item.box.min - item.rest.min;
+    if (shift == glm::vec2(0)) continue;
+    // Screen y runs down, the camera's up runs up.
+    item.root->SetPosition(item.root->position() + (right * shift.x - up * shift.y) * item.perPixel);
+  }
+}
+
+}  // namespace parklot::area

@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the overlays floating over the cars readable: each frame it finds where every car's
+// overlay lands on the screen, pushes overlays that would cover each other or a price sign
+// on the ground apart, and keeps them inside the window. It moves only the overlays' roots,
+// never the cars, and holds for any layout of bays and places.
+
+#include "platform/input.h"
+#include "platform/object.h"
+
+#include <map>
+#include <vector>
+
+namespace parklot::area {
+
+class OverlayLayout : public Component {
+ public:
+  // Ground signs the overlays must leave in view (the bays' and slots' price signs).
+  std::vector<const SpriteRenderer*> keepClear;
+
+  // Where each shown car overlay lies on the screen now, in pixels (y down).
+  std::vector<UiBox> OverlayBoxes() const;
+  // Where each shown sign of keepClear lies on the screen now.
+  std::vector<UiBox> SignBoxes() const;
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  std::vector<UiBox> SignBoxes(const Camera& camera) const;
+
+  std::map<GameObject*, glm::vec3> rest_;  // each overlay root's own local position
+};
+
+}  // namespace parklot::area

@@ -1,0 +1,54 @@
+// Footprints on the ground and how deep two of them overlap.
+
+#include "platform/footprint.h"
+
+#include "platform/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace parklot {
+namespace {
+
+TEST(FootprintTest, OverlapDepthIsTheShortestPushApart) {
+  struct Case {
+    const char* what;
+    GroundRect a, b;
+    float depth;
+  };
+  const GroundRect car{{0, 0}, {1, 2}, 0};
+  const Case cases[] = {
+      {"side by side with a gap", car, {{2.5f, 0}, {1, 2}, 0}, 0},
+      {"edges touching", car, {{2, 0}, {1, 2}, 0}, 0},
+      {"a quarter unit into the side", car, {{1.75f, 0}, {1, 2}, 0}, 0.25f},
+      {"nose to tail, half a unit deep", car, {{0, 3.5f}, {1, 2}, 0}, 0.5f},
+      // Their bounding boxes overlap, the turned rectangle itself stays clear.
+      {"turned beside the corner", car, {{1.6f, 2.6f}, {0.5f, 0.5f}, 45}, 0},
+      {"turned, its corner in", car, {{1.5f, 0}, {0.5f, 0.5f}, 45}, 1 - (1.5f - 0.70711f)},
+      {"the same place", car, car, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(OverlapDepth(c.a, c.b), c.depth, 1e-3f) << c.what;
+    EXPECT_NEAR(OverlapDepth(c.b, c.a), c.depth, 1e-3f) << c.what << " (the other way round)";
+  }
+}
+
+TEST(FootprintTest, FollowsItsObjectsPositionAndTurn) {
+  testing::HostFixture f;
+  GameObject& car = f.scene().CreateObject("car");
+  car.SetPosition({3, 0.5f, 4});
+  car.SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.offset = {0, 0.5f};  // the body sits half a unit ahead of the object's origin
+  footprint.half = {1, 2};
+  const GroundRect rect = footprint.Now();
+  EXPECT_NEAR(rect.heading, 90, 1e-3f);
+  EXPECT_NEAR(rect.center.x, 3.5f, 1e-4f) << "facing +x, ahead is +x";
+  EXPECT_NEAR(rect.center.y, 4, 1e-4f);
+  EXPECT_EQ(rect.Outside({5.4f, 4.9f}), 0) << "inside: 1.9 along, 0.9 across";
+  EXPECT_NEAR(rect.Outside({3.5f, 6}), 1, 1e-4f) << "one unit off its left side";
+}
+
+}  // namespace
+}  // namespace parklot
