@@ -12,7 +12,6 @@ constexpr glm::vec4 kPanel{0.07f, 0.08f, 0.10f, 0.78f};
 constexpr glm::vec4 kBarBack{0.16f, 0.17f, 0.20f, 0.95f};
 constexpr glm::vec4 kBarFill{0.36f, 0.86f, 0.36f, 1};
 constexpr glm::vec4 kLevelBadge{0.20f, 0.48f, 0.95f, 1};
-constexpr glm::vec4 kMoneyYellow{1, 0.784f, 0.239f, 1};
 
 namespace hud {
 
