@@ -54,11 +54,11 @@ StatsScreen& BuildStats(GameObject& hud) {
 
   GameObject& adverts = Element(body, "Adverts", {-200, -60}, {440, 60});
   Text(adverts, "Adverts watched", 38, TextAlign::Left).colour = kQuiet;
-  GameObject& advertCount = Element(body, "Advert count", {300, -60}, {240, 60});
+  GameObject& advertCount = Element(body, "Advert count", {240, -60}, {360, 60});
   stats.txtAdverts = &Text(advertCount, "0", 40, TextAlign::Right);
   GameObject& played = Element(body, "Played", {-200, -125}, {440, 60});
   Text(played, "Time played", 38, TextAlign::Left).colour = kQuiet;
-  GameObject& playedTime = Element(body, "Played time", {300, -125}, {240, 60});
+  GameObject& playedTime = Element(body, "Played time", {240, -125}, {360, 60});
   stats.txtPlayed = &Text(playedTime, "0 s", 40, TextAlign::Right);
 
   GameObject& caption = Element(body, "Plot caption", {0, -200}, {880, 56});
@@ -66,7 +66,8 @@ StatsScreen& BuildStats(GameObject& hud) {
   // Bars stand on the plot's floor: their pivot is at their foot.
   GameObject& plot = Element(body, "Plot", {0, -370}, {840, StatsScreen::kPlotHeight + 20});
   Picture(plot, {0, 0, 0, 0.35f}, "round");
-  GameObject& scale = Element(plot, "Scale", {-300, StatsScreen::kPlotHeight / 2 + 40}, {220, 44});
+  // The best minute's money, inside the plot's top left corner.
+  GameObject& scale = Element(plot, "Scale", {-290, StatsScreen::kPlotHeight / 2 - 20}, {220, 44});
   stats.txtPlotScale = &Text(scale, "0", 36, TextAlign::Left);
   stats.txtPlotScale->colour = kMoneyYellow;
   constexpr float kStep = 13;
