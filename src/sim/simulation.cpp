@@ -319,6 +319,10 @@ void Play(const SimulationOptions& options, const std::map<int, area::AreaData>&
       "end {} taps {} sent {} wrong {} refused-right {} accepted-wrong {} missed {} adverts {} pop-ups {} state {:016x}\n",
       Clock(summary.gameSeconds), counts.taps, counts.carsSent, counts.wrongTaps, counts.refusedRight,
       counts.acceptedWrong, counts.missedTaps, counts.advertsClosed, counts.popUpsClosed, summary.stateHash);
+  // Closing the game credits the payments still on their way to the counter; the summary's
+  // money is then what the save holds.
+  game = {};
+  summary.money = store->GetFloat(keys::Money, 0);
 }
 
 }  // namespace
