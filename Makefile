@@ -49,8 +49,9 @@ LINT_PACKAGES := clang-format clang-tidy
 deps-lint:
 	$(call install-missing,$(LINT_PACKAGES))
 
+# No precompiled header here: this build checks that every file includes what it uses.
 build: deps
-	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(PLAY_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPARKLOT_PCH=OFF
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 
 play: build
@@ -60,8 +61,11 @@ play: build
 # the optimised build players get (faults that only optimisation shows).
 test: test-sanitize test-release
 
+# Line tables are enough for the sanitizers' reports, and the benchmarks are the release
+# build's: both keep this build short.
 test-sanitize: deps
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPARKLOT_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -111,10 +115,12 @@ format: deps-lint
 	clang-format -i $(CXX_SOURCES)
 
 # clang-tidy's bugprone, performance and naming checks (.clang-tidy) over the project's sources,
-# with the compile commands of the test build.
+# with the compile commands of a build folder of its own: clang-tidy cannot read g++'s
+# precompiled headers.
+LINT_DIR := build/lint
 lint: deps deps-lint
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_SANITIZE=ON
-	@git ls-files 'src/*.cpp' 'app/*.cpp' 'tools/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(TEST_DIR) --quiet
+	cmake -S . -B $(LINT_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPARKLOT_PCH=OFF
+	@git ls-files 'src/*.cpp' 'app/*.cpp' 'tools/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_DIR) --quiet
 
 clean:
 	rm -rf build
