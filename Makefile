@@ -2,7 +2,7 @@
 PACKAGES := cmake ninja-build g++ pkg-config \
 	libsqlite3-dev nlohmann-json3-dev libfmt-dev libglm-dev libcli11-dev \
 	librecast-dev libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	libsdl2-dev libepoxy-dev libstb-dev libsdl2-mixer-dev libsdl2-ttf-dev \
+	libsdl2-dev libx11-dev libepoxy-dev libstb-dev libsdl2-mixer-dev libsdl2-ttf-dev \
 	libfontconfig-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 
 # Only `make fuzz` needs clang: libFuzzer and its sanitizer runtimes come with it.

@@ -47,6 +47,7 @@ struct Options {
   bool verbose = false;
   int area = 0;  // from 1; 0: the area of the save
   bool bought = false;
+  bool fullscreen = false;
 };
 
 // A timing run, or a look at a chosen area, plays on a store that lives only as long as the
@@ -78,6 +79,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   std::string error;
   app::WindowOptions window_options;
   window_options.vsync = !options.screenshot && !timing;
+  window_options.fullscreen = options.fullscreen;
   auto window = app::Window::Open(window_options, error);
   if (!window) {
     std::cerr << "parklot: " << error << "\n";
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
                "their planned paths");
   cli.add_option("--area", options.area, "Open this area (1-6) on a fresh game that is not saved")
       ->check(CLI::Range(1, area::kAreaFiles));
+  cli.add_flag("--fullscreen", options.fullscreen, "Start in full screen (F11 switches back to the window)");
   cli.add_flag("--bought", options.bought, "Open the area with everything in it bought, on a game that is not saved");
   CLI11_PARSE(cli, argc, argv);
   if (options.verbose) log::SetEcho(LogEcho::Everything);

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "window_manager.h"
+
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
@@ -56,6 +58,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     return nullptr;
   }
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  if (options.fullscreen) window->ToggleFullscreen();
   return window;
 }
 
@@ -80,8 +83,37 @@ glm::vec2 Window::pixelsPerPoint() const {
 }
 
 void Window::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (covering_) {
+    Uncover();
+  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (DesktopDoesFullscreen(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    CoverDisplay();
+  }
+}
+
+// The X server applies a move and a resize of its own accord when no window manager stands
+// between, and SDL hears the real size back from it.
+void Window::CoverDisplay() {
+  SDL_Rect display{};
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+  SDL_GetWindowPosition(window_, &uncovered_.x, &uncovered_.y);
+  SDL_GetWindowSize(window_, &uncovered_.w, &uncovered_.h);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
+  covering_ = true;
+}
+
+void Window::Uncover() {
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, uncovered_.w, uncovered_.h);
+  SDL_SetWindowPosition(window_, uncovered_.x, uncovered_.y);
+  covering_ = false;
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }

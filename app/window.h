@@ -4,7 +4,9 @@
 //
 //   - portrait 540 x 960 points by default, resizable, high-DPI aware: drawing happens in
 //     drawable pixels, which may be more than the window's points;
-//   - F11 switches between the window and the desktop's full screen.
+//   - F11 switches between the window and the desktop's full screen. Where no window
+//     manager carries that out, the window itself is laid over the whole display and put
+//     back after, so what SDL reports is always the size the window really has.
 
 #include <SDL.h>
 
@@ -19,6 +21,7 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   bool vsync = true;
+  bool fullscreen = false;  // start in full screen
 };
 
 class Window {
@@ -39,8 +42,14 @@ class Window {
 
  private:
   Window() = default;
+  void CoverDisplay();
+  void Uncover();
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  // Set while the window covers its display by itself; where it was before.
+  bool covering_ = false;
+  SDL_Rect uncovered_{};
 };
 
 }  // namespace parklot::app

@@ -1,8 +1,6 @@
 #include "scenes/area_scene.h"
 
 #include "parking/car_pool.h"
-#include "parking/car_standing_point.h"
-#include "parking/game_controller.h"
 #include "parking/parking_place.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
@@ -18,10 +16,10 @@
 #include "scenes/drivable_ground.h"
 #include "scenes/hud_scene.h"
 #include "scenes/lot_objects.h"
+#include "scenes/lot_wiring.h"
 #include "scenes/overlay_layout.h"
 #include "scenes/scene_art.h"
 #include "scenes/sound_clips.h"
-#include "economy/unlockable_next_area.h"
 #include "economy/unlockable_slot.h"
 #include "services/ads_manager.h"
 #include "services/controller_firebase.h"
@@ -138,62 +136,6 @@ void BuildMoneyPickUp(GameObject& root) {
   label.colour = {0.45f, 0.30f, 0.0f, 1};
 }
 
-// Game components: one function per kind of object, each attaching what exists of the game.
-
-ParkingPlace& AttachPlace(const PlaceParts& parts, const PlaceData& data) {
-  auto& place = parts.root->AddComponent<ParkingPlace>();
-  place.side = data.side == PlaceSide::Left ? Side::LEFT : Side::RIGHT;
-  place.placeId = data.placeId;
-  place.ForDisabled = data.ForDisabled;
-  place.ForElectric = data.ForElectric;
-  place.ForGas = data.ForGas;
-  place.pathfindToExit = data.pathfindToExit;
-  place.groundAlertImg = parts.groundAlert;
-  place.parkTarget = parts.parkTarget;
-  return place;
-}
-
-UnlockableSlot& AttachSlot(const SlotParts& parts, const SlotData& data, const Chainable& chainable) {
-  auto& slot = parts.root->AddComponent<UnlockableSlot>();
-  slot.id = data.id;
-  slot.priceArea = parts.price.priceArea;
-  slot.priceTapArea = parts.priceTapArea;
-  slot.freeRwArea = parts.price.freeRwArea;
-  slot.freeRwButton = parts.price.freeRwButton;
-  slot.parkArea = parts.parkArea;
-  slot.disabledImg = parts.disabledImg;
-  slot.electricArea = parts.electricArea;
-  slot.gasArea = parts.gasArea;
-  slot.price = data.price;
-  slot.txtPrice = parts.price.txtPrice;
-  slot.txtRow = parts.txtRow;
-  slot.chainedSlots = chainable.Resolve(data.chain);
-  slot.hideOnAwake = data.hideOnAwake;
-  slot.addLevelOnPurchase = data.addLevelOnPurchase;
-  return slot;
-}
-
-void AttachGate(const GateParts& parts, const GateData& data) {
-  auto& gate = parts.root->AddComponent<UnlockableNextArea>();
-  gate.txtPrice = parts.txtPrice;
-  gate.hideOnAwake = data.hideOnAwake;
-  gate.price = data.price;
-}
-
-void AttachBay(const BayParts& parts, const BayData& data, const Chainable& chainable) {
-  auto& bay = parts.root->AddComponent<CarStandingPoint>();
-  bay.priceArea = parts.price.priceArea;
-  bay.priceTapArea = parts.priceTapArea;
-  bay.freeRwArea = parts.price.freeRwArea;
-  bay.freeRwButton = parts.price.freeRwButton;
-  bay.standArea = parts.standArea;
-  bay.txtPrice = parts.price.txtPrice;
-  bay.price = data.price;
-  bay.chainedSlots = chainable.Resolve(data.chain);
-  bay.hideOnAwake = data.hideOnAwake;
-  bay.lineId = data.lineId;
-}
-
 // The area's accent: the most vivid colour among its props (the shop's bricks, the canopy),
 // or the money yellow for an area without one.
 glm::vec4 AccentOf(const AreaData& area) {
@@ -255,14 +197,7 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   hud.controller->burstColour = AccentOf(area);
   AttachManagers(scene, area);
 
-  auto& dispatcher = scene.CreateObject("Game controller").AddComponent<GameController>();
-  dispatcher.gameObject().SetPosition(art::OnGround(area.dispatcher.position));
-  dispatcher.carSpawnCD = area.dispatcher.carSpawnCD;
-  for (const auto& exit : area.exits) {
-    GameObject& object = scene.CreateObject(fmt::format("Exit {}", exit.name));
-    object.SetPosition(art::OnGround(exit.position));
-    dispatcher.exits.push_back(&object);
-  }
+  BuildDispatcher(scene, area.dispatcher, area.exits);
 
   // Everything a chain may name is built first; the chains are handed out after.
   Chainable chainable;
@@ -276,12 +211,12 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   std::map<std::string, ParkingPlace*> places;
   GameObject& free_places = scene.CreateObject("Places");
   for (const auto& place : area.places) {
-    places["place:" + place.name] = &AttachPlace(BuildPlace(scene, place, &free_places), place);
+    places["place:" + place.name] = AttachPlace(BuildPlace(scene, place, &free_places), place).GetComponent<ParkingPlace>();
   }
   std::vector<std::pair<SlotParts, const SlotData*>> slots;
   for (const auto& slot : area.slots) {
     slots.emplace_back(BuildSlot(scene, slot), &slot);
-    places[fmt::format("slot:{}", slot.id)] = &AttachPlace(slots.back().first.place, slot.place);
+    places[fmt::format("slot:{}", slot.id)] = AttachPlace(slots.back().first.place, slot.place).GetComponent<ParkingPlace>();
     chainable.slots[slot.id] = slots.back().first.root;
   }
 
@@ -291,7 +226,7 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
     chainable.gate = gate.root;
   }
 
-  for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable);
+  for (const auto& [parts, data] : bays) AttachBay(parts, *data, chainable.Resolve(data->chain));
 
   auto& layout = scene.CreateObject("Overlay layout").AddComponent<OverlayLayout>();
   const auto sign_of = [](const Label* price) -> const SpriteRenderer* {
@@ -300,7 +235,9 @@ void BuildAreaScene(Scene& scene, const AreaData& area) {
   for (const auto& [parts, data] : bays) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
   for (const auto& [parts, data] : slots) layout.keepClear.push_back(sign_of(parts.price.txtPrice));
   std::map<int, UnlockableSlot*> unlockables;
-  for (const auto& [parts, data] : slots) unlockables[data->id] = &AttachSlot(parts, *data, chainable);
+  for (const auto& [parts, data] : slots) {
+    unlockables[data->id] = AttachSlot(parts, *data, chainable.Resolve(data->chain)).GetComponent<UnlockableSlot>();
+  }
 
   if (area.tutorial) {
     auto& tutorial = hud.tutorial->AddComponent<Tutorial>();

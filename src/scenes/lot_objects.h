@@ -1,7 +1,7 @@
 #pragma once
 // The objects of the lot as an area describes them: places, slots, entrance bays and the
-// gate, with the art of each of their looks. The builders make the objects only; the area
-// scene attaches the game's components and hands them these parts.
+// gate, with the art of each of their looks. The builders make the objects only; the
+// functions of scenes/lot_wiring.h attach the game's components and hand them these parts.
 //
 // Every look is built in its authored state: a purchasable thing priced above 0 shows its
 // price sign and hides what it sells, one priced 0 shows what it sells. The components switch

@@ -173,6 +173,38 @@ TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
   EXPECT_LT(behind.x + behind.y + behind.z, 3 * 60) << "the counter's dark plate at " << panel.x << "," << panel.y;
 }
 
+// The test's X server runs no window manager, so nothing answers a request for full screen:
+// the window has to cover the screen by itself, and the picture has to fill what it covers
+// (not a screen-sized picture cut down to the old window).
+TEST(GameBinary, FullScreenWithoutAWindowManagerFillsTheScreen) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.up()) << display.error();
+  TempFolder folder;
+  const auto shot = folder.path() / "full.png";
+  auto env = kQuietGame;
+  env["DISPLAY"] = display.display();
+  env["SDL_VIDEODRIVER"] = "";
+  const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string(), "--seed", "1", "--fullscreen",
+                               "--screenshot", shot.string(), "--frames", "30"},
+                              env);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Picture picture = Load(shot);
+  ASSERT_NE(picture.pixels, nullptr) << run.err;
+  ASSERT_EQ(picture.width, kVirtualScreenWidth);
+  ASSERT_EQ(picture.height, kVirtualScreenHeight);
+  const glm::ivec2 size{picture.width, picture.height};
+
+  const area::Loaded loaded = area::LoadArea(kAreas / "area1.json");
+  ASSERT_TRUE(loaded.area);
+  const glm::ivec2 lane = Projector(loaded.area->camera, size)({1.5f, 10});
+  EXPECT_TRUE(Near(picture.At(lane.x, lane.y), Bytes(loaded.area->ground.colour), 6))
+      << "ground at " << lane.x << "," << lane.y << " is " << Describe(picture.At(lane.x, lane.y));
+  // The coin of the money counter sits near the top, far outside a 540 x 960 window's rows.
+  const glm::ivec2 coin = HudPoint({-445 - 32, 850}, size);
+  EXPECT_TRUE(FoundNear(picture, coin, Bytes(area::art::kCoin), 2, 10))
+      << "coin at " << coin.x << "," << coin.y << " is " << Describe(picture.At(coin.x, coin.y));
+}
+
 TEST(GameBinary, ASteadyDrawnFrameOfAFullLotAllocatesNothing) {
   VirtualDisplay display;
   ASSERT_TRUE(display.up()) << display.error();

@@ -29,6 +29,7 @@ VirtualDisplay::VirtualDisplay() {
     error_ = "cannot make a pipe for Xvfb";
     return;
   }
+  const std::string screen = std::to_string(kVirtualScreenWidth) + "x" + std::to_string(kVirtualScreenHeight) + "x24";
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);
@@ -37,7 +38,7 @@ VirtualDisplay::VirtualDisplay() {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
     dup2(null, STDOUT_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   close(fds[1]);

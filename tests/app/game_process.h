@@ -11,7 +11,11 @@
 
 namespace parklot::testing {
 
-// An Xvfb server, up for the life of the object.
+// The size of the test's X server's screen, in pixels.
+inline constexpr int kVirtualScreenWidth = 1280;
+inline constexpr int kVirtualScreenHeight = 1280;
+
+// An Xvfb server with no window manager, up for the life of the object.
 class VirtualDisplay {
  public:
   // Starts Xvfb; `error` says why when it does not come up.

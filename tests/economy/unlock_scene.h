@@ -1,8 +1,8 @@
 #pragma once
 // An area scene with what a purchase touches: the progress store, the tuning, the audio
 // manager, the HUD with its cover and boost pop-up, the ad manager, the review, haptics and
-// analytics services; and builders for slots and the next-area gate laid out as the area
-// data lays them out.
+// analytics services; and slots and the next-area gate built and wired by the area scene's
+// own functions, so they are those of a real lot.
 
 #include "economy/income_boost_panel.h"
 #include "economy/unlockable_next_area.h"
@@ -15,6 +15,8 @@
 #include "presentation/audio_manager.h"
 #include "presentation/rewarded_ads_fixture.h"
 #include "presentation/ui_controller.h"
+#include "scenes/area_data.h"
+#include "scenes/lot_wiring.h"
 #include "state/game_manager.h"
 #include "state/remote_variables.h"
 
@@ -64,43 +66,27 @@ class UnlockScene {
     hud->incomeBoostPanel = panel;
   }
 
-  // The tap area's collider on the slot, the free-unlock button inside the price sign, the
-  // parking place inside the hidden park area.
+  // Side by side along x, each slot holding one plain place (no markers offered).
   UnlockableSlot& Slot(int id, float price, bool hide_on_awake = false) {
-    Scene& s = f.scene();
-    Scene::BuildBatch batch(s);
-    GameObject& root = s.CreateObject("Slot" + std::to_string(id));
-    auto& slot = root.AddComponent<UnlockableSlot>();
-    slot.id = id;
-    slot.price = price;
-    slot.hideOnAwake = hide_on_awake;
-    slot.priceTapArea = &root.AddComponent<BoxCollider>();
-    slot.priceArea = &s.CreateObject("Price", &root);
-    slot.txtPrice = &s.CreateObject("Text", slot.priceArea).AddComponent<Label>();
-    slot.freeRwArea = &s.CreateObject("Free", slot.priceArea);
-    slot.freeRwButton = &s.CreateObject("Button", slot.freeRwArea).AddComponent<Button>();
-    slot.parkArea = &s.CreateObject("Park", &root);
-    slot.parkArea->SetActive(false);
-    slot.txtRow = &s.CreateObject("Row", slot.parkArea).AddComponent<Label>();
-    slot.disabledImg = &s.CreateObject("Disabled", &root);
-    slot.electricArea = &s.CreateObject("Electric", &root);
-    slot.gasArea = &s.CreateObject("Gas", &root);
-    GameObject& place = s.CreateObject("Place", slot.parkArea);
-    place.AddComponent<BoxCollider>();
-    place.AddComponent<ParkingPlace>();
-    return slot;
+    area::SlotData data;
+    data.id = id;
+    data.price = price;
+    data.hideOnAwake = hide_on_awake;
+    data.position = {4.0f * static_cast<float>(id), 10};
+    data.place.placeId = id;
+    data.place.position = data.position;
+    data.place.parkTarget = data.position;
+    Scene::BuildBatch batch(f.scene());
+    return *area::MakeSlot(f.scene(), data).GetComponent<UnlockableSlot>();
   }
 
   UnlockableNextArea& Gate(float price, bool hide_on_awake = false) {
-    Scene& s = f.scene();
-    Scene::BuildBatch batch(s);
-    GameObject& root = s.CreateObject("Gate");
-    auto& gate = root.AddComponent<UnlockableNextArea>();
-    gate.price = price;
-    gate.hideOnAwake = hide_on_awake;
-    root.AddComponent<BoxCollider>();
-    gate.txtPrice = &s.CreateObject("Text", &root).AddComponent<Label>();
-    return gate;
+    area::GateData data;
+    data.price = price;
+    data.hideOnAwake = hide_on_awake;
+    data.position = {0, 30};
+    Scene::BuildBatch batch(f.scene());
+    return *area::MakeGate(f.scene(), data).GetComponent<UnlockableNextArea>();
   }
 
   static ParkingPlace& PlaceOf(const UnlockableSlot& slot) {

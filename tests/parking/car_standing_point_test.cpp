@@ -6,6 +6,8 @@
 #include "presentation/audio_manager.h"
 #include "presentation/rewarded_ads_fixture.h"
 #include "presentation/ui_controller.h"
+#include "scenes/area_data.h"
+#include "scenes/lot_wiring.h"
 #include "state/game_manager.h"
 #include "state/remote_variables.h"
 
@@ -56,24 +58,16 @@ class BayScene {
     hud.incomeBoostPanel = panel;
   }
 
-  // A bay as the area data lays it out: the collider on the bay, the free-unlock button
-  // inside the price sign.
+  // A bay built and wired as an area's: the tap area on the bay, the free-unlock button
+  // inside the price sign. Side by side along x.
   CarStandingPoint& Bay(int line_id, float price, bool hide_on_awake = false) {
-    Scene& s = f.scene();
-    Scene::BuildBatch batch(s);
-    GameObject& root = s.CreateObject("Bay" + std::to_string(line_id));
-    auto& bay = root.AddComponent<CarStandingPoint>();
-    bay.lineId = line_id;
-    bay.price = price;
-    bay.hideOnAwake = hide_on_awake;
-    bay.priceTapArea = &root.AddComponent<BoxCollider>();
-    bay.priceArea = &s.CreateObject("Price", &root);
-    bay.txtPrice = &s.CreateObject("Text", bay.priceArea).AddComponent<Label>();
-    bay.freeRwArea = &s.CreateObject("Free", bay.priceArea);
-    bay.freeRwButton = &s.CreateObject("Button", bay.freeRwArea).AddComponent<Button>();
-    bay.standArea = &s.CreateObject("Stand", &root);
-    bay.standArea->SetActive(false);
-    return bay;
+    area::BayData data;
+    data.lineId = line_id;
+    data.price = price;
+    data.hideOnAwake = hide_on_awake;
+    data.position = {4.0f * static_cast<float>(line_id), 0};
+    Scene::BuildBatch batch(f.scene());
+    return *area::MakeBay(f.scene(), data).GetComponent<CarStandingPoint>();
   }
 
   GameObject& Chained(CarStandingPoint& bay, const std::string& name) {

@@ -140,13 +140,15 @@ TEST(PlacementRuleTest, ATapBeforeAnySelectionIsIgnored) {
   ParkingPlace& place = lot.Place({});
   lot.Frame();
   CarController& car = WaitingCar(lot, bay);
+  const glm::vec4 resting = place.groundAlertImg->colour;
   lot.Tap(place);
   EXPECT_FALSE(lot.dispatcher->carSelected);
   EXPECT_EQ(car.state, State::idle);
   EXPECT_TRUE(place.IsAvailable);
   EXPECT_TRUE(lot.audio->played.empty());
   EXPECT_TRUE(lot.haptics->played.empty());
-  EXPECT_EQ(place.groundAlertImg->colour, glm::vec4(1, 1, 1, 1)) << "no flash";
+  EXPECT_EQ(place.groundAlertImg->colour, resting) << "no flash";
+  EXPECT_FALSE(lot.f.host->tweens().IsTweening(place.groundAlertImg));
 }
 
 TEST(SelectionTest, OnlyAnIdleOrdinaryCarIsSelectedByATap) {

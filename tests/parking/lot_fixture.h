@@ -1,7 +1,8 @@
 #pragma once
 // A small area scene for the road of a car: the progress store, sound, haptics, ads, the HUD
 // with its money counter, the money generator, a car pool of one complete car model and a
-// dispatcher. Tests add places and bays, then step frames.
+// dispatcher. Tests add places and bays, then step frames. The dispatcher, places and bays
+// are built and wired by the area scene's own functions, so they are those of a real lot.
 
 #include "parking/car_controller.h"
 #include "parking/car_pool.h"
@@ -23,6 +24,8 @@
 #include "presentation/rewarded_ads_fixture.h"
 #include "presentation/tutorial.h"
 #include "presentation/ui_controller.h"
+#include "scenes/area_data.h"
+#include "scenes/lot_wiring.h"
 #include "state/game_manager.h"
 
 #include <algorithm>
@@ -53,7 +56,7 @@ struct PlaceSpec {
   bool electric = false;
   bool gas = false;
   bool toExit = false;
-  glm::vec3 at{0, 0, 12};
+  glm::vec3 at{0, 0, 12};  // on the ground: y is not used
 };
 
 // One car model with every part the car uses: paintable body, four wheels, two lights,
@@ -163,40 +166,37 @@ class Lot {
     pool->cars = {CarModel()};
     pool->amountOfEach = carsOfTheModel_;
 
-    GameObject& controller = s.CreateObject("GameController");
-    controller.SetPosition({0, 0, -20});
-    dispatcher = &controller.AddComponent<GameController>();
-    dispatcher->carSpawnCD = 4;
+    area::DispatcherData at_the_entrance;
+    at_the_entrance.position = {0, -20};
+    at_the_entrance.carSpawnCD = 4;
+    dispatcher = area::BuildDispatcher(s, at_the_entrance, {}).GetComponent<GameController>();
   }
 
+  // A free place, named as an area names its free places; inside `parent` when given.
   ParkingPlace& Place(const PlaceSpec& spec, GameObject* parent = nullptr) {
-    Scene& s = f.scene();
-    Scene::BuildBatch batch(s);
-    GameObject& root = s.CreateObject("Place", parent);
-    root.SetPosition(spec.at);
-    auto& place = root.AddComponent<ParkingPlace>();
-    place.side = spec.side;
-    place.placeId = spec.row;
-    place.ForDisabled = spec.disabled;
-    place.ForElectric = spec.electric;
-    place.ForGas = spec.gas;
-    place.pathfindToExit = spec.toExit;
-    place.groundAlertImg = &s.CreateObject("Ground", &root).AddComponent<SpriteRenderer>();
-    place.parkTarget = &s.CreateObject("ParkTarget", &root);
-    return place;
+    area::PlaceData data;
+    data.name = std::to_string(++places_);
+    data.side = spec.side == Side::RIGHT ? area::PlaceSide::Right : area::PlaceSide::Left;
+    data.placeId = spec.row;
+    data.ForDisabled = spec.disabled;
+    data.ForElectric = spec.electric;
+    data.ForGas = spec.gas;
+    data.pathfindToExit = spec.toExit;
+    data.position = {spec.at.x, spec.at.z};
+    data.parkTarget = data.position;
+    Scene::BuildBatch batch(f.scene());
+    return *area::MakePlace(f.scene(), data, parent).GetComponent<ParkingPlace>();
   }
 
   // A bought bay; a hidden one opens when it is switched on, as a purchase chain does.
   CarStandingPoint& Bay(int lineId, glm::vec3 at, bool hidden = false) {
-    Scene& s = f.scene();
-    Scene::BuildBatch batch(s);
-    GameObject& root = s.CreateObject("Bay" + std::to_string(lineId));
-    root.SetPosition(at);
-    auto& bay = root.AddComponent<CarStandingPoint>();
-    bay.lineId = lineId;
-    bay.price = 0;
-    bay.hideOnAwake = hidden;
-    return bay;
+    area::BayData data;
+    data.lineId = lineId;
+    data.price = 0;
+    data.hideOnAwake = hidden;
+    data.position = {at.x, at.z};
+    Scene::BuildBatch batch(f.scene());
+    return *area::MakeBay(f.scene(), data).GetComponent<CarStandingPoint>();
   }
 
   GameObject& Exit(glm::vec3 at) {
@@ -258,6 +258,7 @@ class Lot {
 
  private:
   int carsOfTheModel_;
+  int places_ = 0;
 };
 
 }  // namespace parklot::testing

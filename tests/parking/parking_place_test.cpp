@@ -3,6 +3,8 @@
 #include "parking/parking_place.h"
 #include "parking/side.h"
 #include "platform/ui.h"
+#include "scenes/area_data.h"
+#include "scenes/lot_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +25,20 @@ TEST(SideTest, NamesAndValues) {
   EXPECT_EQ(static_cast<int>(Side::none), 2);
 }
 
-// A slot holding one place with its ground image.
+// A slot holding one place, built and wired as an area's place with its ground image.
 class ParkingPlaceTest : public ::testing::Test {
  protected:
-  ParkingPlaceTest()
-      : slot(f.scene().CreateObject("slot")),
-        placeObject(f.scene().CreateObject("place", &slot)),
-        ground(f.scene().CreateObject("ground", &placeObject)) {
-    place = &placeObject.AddComponent<ParkingPlace>();
-    place->groundAlertImg = &ground.AddComponent<SpriteRenderer>();
-    place->placeId = 2;
+  ParkingPlaceTest() : slot(f.scene().CreateObject("slot")), placeObject(MakePlace(f.scene(), slot)) {
+    place = placeObject.GetComponent<ParkingPlace>();
     ParkingPlace::OnPlaceSelected.Join(this, [this](ParkingPlace* p) { selected.push_back(p); });
     f.Frame(kDt);  // the first frame, after which the place takes taps
+  }
+
+  static GameObject& MakePlace(Scene& scene, GameObject& slot) {
+    area::PlaceData data;
+    data.name = "3";
+    data.placeId = 2;
+    return area::MakePlace(scene, data, &slot);
   }
 
   glm::vec4 colour() const { return place->groundAlertImg->colour; }
@@ -44,7 +48,6 @@ class ParkingPlaceTest : public ::testing::Test {
   HostFixture f;
   GameObject& slot;
   GameObject& placeObject;
-  GameObject& ground;
   ParkingPlace* place = nullptr;
   std::vector<ParkingPlace*> selected;
 };
