@@ -37,6 +37,11 @@ float GroundRect::Outside(glm::vec2 point) const {
 }
 
 float OverlapDepth(const GroundRect& a, const GroundRect& b) {
+  // Most pairs lie far apart: rectangles whose enclosing circles are apart cannot touch, and
+  // the test below (with its sines and cosines) is not needed. The margin keeps rounding out.
+  const float reach = glm::length(a.half) + glm::length(b.half);
+  const glm::vec2 apart = a.center - b.center;
+  if (glm::dot(apart, apart) > reach * reach * 1.001f + 1e-3f) return 0;
   // Separating axes: the two axes of each rectangle. The smallest overlap along them is
   // the push that parts them; any axis without overlap means they are apart.
   const auto ca = a.Corners();
@@ -83,8 +88,9 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
 bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
   for (const Footprint* other : ActiveFootprints(scene)) {
     if (&other->gameObject() == except) continue;
+    const GroundRect now = other->Now();
     for (const GroundRect& area : areas) {
-      if (other->Blocks(area)) return false;
+      if (other->Blocks(area, now)) return false;
     }
   }
   return true;
@@ -104,8 +110,10 @@ GroundRect Footprint::At(glm::vec2 position, float heading) const {
   return rect;
 }
 
-bool Footprint::Blocks(const GroundRect& area) const {
-  if (OverlapDepth(area, Now()) > 0) return true;
+bool Footprint::Blocks(const GroundRect& area) const { return Blocks(area, Now()); }
+
+bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
+  if (OverlapDepth(area, now) > 0) return true;
   for (const GroundRect& r : claim) {
     if (OverlapDepth(area, r) > 0) return true;
   }

@@ -42,6 +42,9 @@ class Footprint : public Component {
   GroundRect At(glm::vec2 position, float heading) const;
   // True when `area` overlaps where it lies now or what it claims.
   bool Blocks(const GroundRect& area) const;
+  // The same with where it lies now already worked out (`Now()`), for callers that test many
+  // areas against one footprint.
+  bool Blocks(const GroundRect& area, const GroundRect& now) const;
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.

@@ -146,7 +146,8 @@ void PathMover::GiveWay() {
   const float speed = std::abs(follower_.speed());
   const float reach = speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
   const GroundRect body = own->Now();
-  std::vector<GroundRect> sweep;
+  std::vector<GroundRect>& sweep = sweep_;
+  sweep.clear();
   if (follower_.reversing() || !follower_.hasPath()) {
     GroundRect behind = body;
     const glm::vec2 dir = follower_.reversing() ? -body.forward() : body.forward();
@@ -174,7 +175,7 @@ void PathMover::GiveWay() {
     // Already overlapping: moving on is the way apart (the check of the lot reports it).
     if (OverlapDepth(body, there) > 0) continue;
     bool blocked = false;
-    for (const GroundRect& r : sweep) blocked = blocked || other->Blocks(r);
+    for (const GroundRect& r : sweep) blocked = blocked || other->Blocks(r, there);
     if (!blocked) continue;
     const auto* mover = other->gameObject().GetComponent<PathMover>();
     // Two cars that each need the other's ground: the one that came later waits.

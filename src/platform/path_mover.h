@@ -19,6 +19,7 @@
 // covered by another footprint, unless that one is itself waiting for this car; after a few
 // seconds of waiting it drives on, so cars never stand locked for good.
 
+#include "platform/footprint.h"
 #include "platform/navigation.h"
 #include "platform/notification.h"
 #include "platform/object.h"
@@ -79,6 +80,7 @@ class PathMover : public Component {
   bool waiting_ = false;
   float waited_ = 0;
   bool blocked_ = false;
+  std::vector<GroundRect> sweep_;  // kept between frames: the ground ahead, without allocating
 };
 
 }  // namespace parklot
