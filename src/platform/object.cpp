@@ -78,13 +78,14 @@ void GameObject::SetParent(GameObject* parent, bool keep_world) {
   const glm::quat world_rotation = rotation();
   const glm::vec3 world_scale = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
+  Moved();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (keep_world) {
     SetPosition(world_position);
     SetRotation(world_rotation);
     const glm::vec3 parent_scale = parent_ ? parent_->lossyScale() : glm::vec3(1);
-    local_scale_ = world_scale / glm::max(parent_scale, glm::vec3(1e-6f));
+    SetLocalScale(world_scale / glm::max(parent_scale, glm::vec3(1e-6f)));
   }
   RefreshActive(parent_ ? parent_->active_in_hierarchy_ : true);
   scene_->FlushCreation();
@@ -106,9 +107,12 @@ GameObject* GameObject::FindDescendant(std::string_view name) const {
 }
 
 glm::mat4 GameObject::localToWorld() const {
+  if (world_kept_) return world_;
   glm::mat4 local = glm::translate(glm::mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
                     glm::scale(glm::mat4(1), local_scale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+  world_ = parent_ ? parent_->localToWorld() * local : local;
+  world_kept_ = true;
+  return world_;
 }
 
 glm::vec3 GameObject::position() const {
@@ -120,11 +124,11 @@ glm::quat GameObject::rotation() const { return parent_ ? parent_->rotation() * 
 glm::vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * local_scale_ : local_scale_; }
 
 void GameObject::SetPosition(const glm::vec3& world) {
-  local_position_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void GameObject::SetRotation(const glm::quat& world) {
-  local_rotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 GameObject::TransformPoint(const glm::vec3& local) const {

@@ -138,10 +138,19 @@ class GameObject {
   const glm::quat& localRotation() const { return local_rotation_; }
   const glm::vec3& localScale() const { return local_scale_; }
   glm::vec3 localEulerAngles() const { return EulerFromQuat(local_rotation_); }
-  void SetLocalPosition(const glm::vec3& p) { local_position_ = p; }
-  void SetLocalRotation(const glm::quat& q) { local_rotation_ = q; }
-  void SetLocalEulerAngles(const glm::vec3& degrees) { local_rotation_ = QuatFromEuler(degrees); }
-  void SetLocalScale(const glm::vec3& s) { local_scale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    local_position_ = p;
+    Moved();
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    local_rotation_ = q;
+    Moved();
+  }
+  void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+  void SetLocalScale(const glm::vec3& s) {
+    local_scale_ = s;
+    Moved();
+  }
 
   // World transform, derived from the parents.
   glm::mat4 localToWorld() const;
@@ -206,6 +215,13 @@ class GameObject {
 
   void Attach(std::unique_ptr<Component> component);
   void RefreshActive(bool parent_active);
+  // The object or a parent moved: the kept world matrices of the subtree are out of date. A
+  // kept child always has a kept parent, so the walk stops where nothing is kept.
+  void Moved() {
+    if (!world_kept_) return;
+    world_kept_ = false;
+    for (GameObject* child : children_) child->Moved();
+  }
 
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
@@ -226,6 +242,9 @@ class GameObject {
   glm::vec3 local_position_{0};
   glm::quat local_rotation_{1, 0, 0, 0};
   glm::vec3 local_scale_{1};
+  // localToWorld as last worked out: most objects are read far more often than they move.
+  mutable glm::mat4 world_{1};
+  mutable bool world_kept_ = false;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_requested_ = false;

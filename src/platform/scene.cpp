@@ -161,6 +161,7 @@ void Scene::DestroyNow(GameObject& object) {
   // Children go first out of the lists, then the object itself.
   while (!object.children_.empty()) DestroyNow(*object.children_.back());
   if (object.parent_) std::erase(object.parent_->children_, &object);
+  object.Moved();
   object.parent_ = nullptr;
   for (auto& c : object.components_) {
     if (c->waiting_creation_) std::erase(creation_queue_, c.get());
