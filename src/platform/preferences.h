@@ -41,6 +41,8 @@ class Preferences {
 
 // Lives only as long as the object; for tests and for runs that must not touch a save.
 std::unique_ptr<Preferences> MakeMemoryPreferences();
+// A memory store that starts with these values (a replay's starting save).
+std::unique_ptr<Preferences> MakeMemoryPreferences(PreferenceValues values);
 
 // Backed by an SQLite file that the store alone uses while it is open: reads are answered from
 // memory, every write goes through to the file. A file SQLite finds damaged (not a database,
