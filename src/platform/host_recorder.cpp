@@ -109,8 +109,7 @@ void HostRecorder::Step(Host& host, float real_delta, const FrameInput& input) {
   frame.pointerReleased = input.pointerReleased;
   for (const Tap& tap : input.taps) {
     if (tap.object) {
-      log::Error("a tap on an object directly cannot be recorded; the recording of {} will not replay",
-                 file_.string());
+      log::Error("a tap on an object directly cannot be recorded; the recording of {} will not replay", file_.string());
       continue;
     }
     frame.taps.push_back(tap.screen);

@@ -75,9 +75,10 @@ std::optional<std::string> HostReplay::Step(Host& host, std::size_t index, const
   const std::size_t expected = reads_by_end_[index];
   if (clock_->asked() != expected) {
     const std::size_t recorded_before = index == 0 ? recording_.start.setupClockReads.size() : reads_by_end_[index - 1];
-    differs(fmt::format("the game has read the wall clock {} times by its end, where the recorded game had read it {} "
-                        "times ({} in this frame, recorded {})",
-                        clock_->asked(), expected, clock_->asked() - asked_before, expected - recorded_before));
+    differs(
+        fmt::format("the game has read the wall clock {} times by its end, where the recorded game had read it {} "
+                    "times ({} in this frame, recorded {})",
+                    clock_->asked(), expected, clock_->asked() - asked_before, expected - recorded_before));
   }
   const auto state = static_cast<std::uint32_t>(digest ? digest(host) : 0);
   if (state != frame.digest) {

@@ -38,9 +38,7 @@ std::uint64_t ZigZag(std::int64_t value) {
   const auto bits = static_cast<std::uint64_t>(value);
   return (bits << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0);
 }
-std::int64_t UnZigZag(std::uint64_t value) {
-  return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1));
-}
+std::int64_t UnZigZag(std::uint64_t value) { return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1)); }
 // Differences taken modulo 2^64, so no answer of the clock can overflow them.
 std::int64_t Difference(ClockTicks now, ClockTicks before) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(before));
@@ -132,7 +130,8 @@ class Reader {
   std::uint64_t Fixed(int bytes) {
     const std::string_view part = Take(static_cast<std::size_t>(bytes));
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(part[static_cast<std::size_t>(i)])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(part[static_cast<std::size_t>(i)])) << (8 * i);
     return v;
   }
   std::string_view bytes_;
@@ -235,7 +234,8 @@ RecordedFrame ReadFrameFields(Reader& r, const RecordedFrame* previous, ClockTic
   if (flags & ~kAllFlags) throw Damage{fmt::format("its flags 0x{:02x} have bits no frame uses", flags)};
   frame.realDelta = r.F32();
   if (!(frame.realDelta >= 0 && frame.realDelta <= kLongestStep)) {
-    throw Damage{fmt::format("its time step {} is not a number of seconds from 0 to {}", frame.realDelta, kLongestStep)};
+    throw Damage{
+        fmt::format("its time step {} is not a number of seconds from 0 to {}", frame.realDelta, kLongestStep)};
   }
   if (flags & kViewportChanged) {
     frame.viewport.width = r.I32();
@@ -286,8 +286,8 @@ Recording Parse(std::string_view bytes, std::uint64_t& number, bool& closing) {
   }
   const std::uint16_t version = file.U16();
   if (version != kRecordingVersion) {
-    throw Damage{fmt::format("it is written in format version {}; this program reads version {}", version,
-                             kRecordingVersion)};
+    throw Damage{
+        fmt::format("it is written in format version {}; this program reads version {}", version, kRecordingVersion)};
   }
   const std::uint32_t opening_size = file.U32();
   if (opening_size > RecordingLimits::kOpeningBytes) {
@@ -300,8 +300,7 @@ Recording Parse(std::string_view bytes, std::uint64_t& number, bool& closing) {
   Recording recording;
   recording.start = ReadOpeningFields(opening_fields);
 
-  ClockTicks previous_read =
-      recording.start.setupClockReads.empty() ? 0 : recording.start.setupClockReads.back();
+  ClockTicks previous_read = recording.start.setupClockReads.empty() ? 0 : recording.start.setupClockReads.back();
   number = 1;
   while (true) {
     if (file.left() == 0) {
@@ -314,7 +313,9 @@ Recording Parse(std::string_view bytes, std::uint64_t& number, bool& closing) {
       closing = true;
       break;
     }
-    if (tag != kFrameTag) throw Damage{fmt::format("it starts with the byte 0x{:02x}, which begins no record", static_cast<unsigned char>(tag))};
+    if (tag != kFrameTag)
+      throw Damage{
+          fmt::format("it starts with the byte 0x{:02x}, which begins no record", static_cast<unsigned char>(tag))};
     const std::size_t size = file.Count(RecordingLimits::kFrameBytes, "bytes in one frame");
     const std::string_view fields = file.Take(size);
     if (file.U32() != FrameCheck(number, fields)) throw Damage{"its check does not match: its bytes have been changed"};
@@ -329,8 +330,8 @@ Recording Parse(std::string_view bytes, std::uint64_t& number, bool& closing) {
   const std::uint64_t frames = closing_fields.U64();
   recording.finalState = closing_fields.U64();
   if (frames != recording.frames.size()) {
-    throw Damage{fmt::format("the closing record counts {} frames where the file holds {}", frames,
-                             recording.frames.size())};
+    throw Damage{
+        fmt::format("the closing record counts {} frames where the file holds {}", frames, recording.frames.size())};
   }
   if (file.left() != 0) throw Damage{fmt::format("{} stray bytes follow the closing record", file.left())};
   return recording;
@@ -348,8 +349,8 @@ RecordingRead ParseRecording(std::string_view bytes) {
     if (number == 0) {
       read.error = fmt::format("the recording is damaged in its opening, before frame 1: {}", damage.cause);
     } else if (closing) {
-      read.error = fmt::format("the recording is damaged in its closing record, after frame {}: {}", number - 1,
-                               damage.cause);
+      read.error =
+          fmt::format("the recording is damaged in its closing record, after frame {}: {}", number - 1, damage.cause);
     } else {
       read.error = fmt::format("the recording is damaged at frame {}: {}", number, damage.cause);
     }

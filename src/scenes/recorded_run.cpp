@@ -38,10 +38,11 @@ std::string GameStateText(Host& host) {
   const Preferences& store = host.preferences();
   std::string text;
   auto out = std::back_inserter(text);
-  fmt::format_to(out, "{} {:x} {:x} {} {} {} {} {} {}|", host.scene().buildIndex(), Bits(store.GetFloat(keys::Money, 0)),
-                 Bits(store.GetFloat(keys::Experience, 0)), store.GetInt(keys::Level, 0), store.GetInt(keys::Area, 0),
-                 store.GetInt(keys::PlayedLevel, 0), store.GetInt(keys::UnlockedSlotCount, 0),
-                 store.GetInt(keys::TutorialCompleted, 0), store.GetInt(keys::PurchaseTutorialCompleted, 0));
+  fmt::format_to(out, "{} {:x} {:x} {} {} {} {} {} {}|", host.scene().buildIndex(),
+                 Bits(store.GetFloat(keys::Money, 0)), Bits(store.GetFloat(keys::Experience, 0)),
+                 store.GetInt(keys::Level, 0), store.GetInt(keys::Area, 0), store.GetInt(keys::PlayedLevel, 0),
+                 store.GetInt(keys::UnlockedSlotCount, 0), store.GetInt(keys::TutorialCompleted, 0),
+                 store.GetInt(keys::PurchaseTutorialCompleted, 0));
   for (const UnlockableSlot* slot : host.scene().FindAll<UnlockableSlot>()) {
     fmt::format_to(out, "s{}:{} ", slot->id, slot->Purchased());
   }
@@ -53,8 +54,8 @@ std::string GameStateText(Host& host) {
       const glm::vec3 at = car->gameObject().position();
       fmt::format_to(out, "c{}:{}:{:x},{:x},{:x}:{}{}{}{}{}:{}:{}:{:x} ", car->gameObject().activeSelf(),
                      static_cast<int>(car->state), Bits(at.x), Bits(at.y), Bits(at.z), car->isVip, car->disabledPerson,
-                     car->needGas, car->electricVehicle, car->showOrder, static_cast<int>(car->sideOrder), car->rowOrder,
-                     Bits(car->currentParkPrice));
+                     car->needGas, car->electricVehicle, car->showOrder, static_cast<int>(car->sideOrder),
+                     car->rowOrder, Bits(car->currentParkPrice));
     }
   }
   return text;

@@ -34,8 +34,8 @@ void CompareData(const Recording& recording, const ReplayOptions& options, Repla
     }
   }
   if (!options.program.empty() && VersionOf(options.program) != VersionOf(recording.start.program)) {
-    result.warnings.push_back(fmt::format("the recording was made by {}, and {} plays it", recording.start.program,
-                                          options.program));
+    result.warnings.push_back(
+        fmt::format("the recording was made by {}, and {} plays it", recording.start.program, options.program));
   }
 }
 

@@ -31,7 +31,7 @@ struct ReplayResult {
   std::string recordedBy;
   std::uint64_t seed = 0;
   std::size_t frames = 0;
-  double realSeconds = 0;  // recorded, over every frame
+  double realSeconds = 0;                      // recorded, over every frame
   std::optional<std::size_t> firstDifference;  // frame number, from 1
   std::string difference;
   std::uint64_t recordedState = 0;

@@ -274,8 +274,8 @@ struct Game {
     ResetRunStatics();
   }
   std::uint64_t Digest() const {
-    return Fnv1a64(fmt::format("{} {} {} {} {}", reader->sum, reader->taps, host->time().gameTime,
-                               host->time().paused, ads->shown().has_value()));
+    return Fnv1a64(fmt::format("{} {} {} {} {}", reader->sum, reader->taps, host->time().gameTime, host->time().paused,
+                               ads->shown().has_value()));
   }
 
   std::unique_ptr<Host> host;

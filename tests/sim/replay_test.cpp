@@ -4,6 +4,7 @@
 // headless to the same state; a replay that parts from it names the frame, and a damaged
 // recording is refused naming the frame, in process and through the simulator program.
 
+#include "sim/replay.h"
 #include "platform/debug_draw.h"
 #include "platform/host.h"
 #include "platform/host_recorder.h"
@@ -15,7 +16,6 @@
 #include "scenes/recorded_run.h"
 #include "sim/bot_player.h"
 #include "sim/headless_services.h"
-#include "sim/replay.h"
 #include "sim/tool_support.h"
 #include "state/preference_keys.h"
 
