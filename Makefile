@@ -15,7 +15,7 @@ PLAY_DIR := build/release
 PLAY_ARGS ?=
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := area_file tuning_file build_settings stored_values
+FUZZ_TARGETS := area_file tuning_file build_settings stored_values recording
 PREFIX ?= /usr/local
 
 .PHONY: install package deps-package deps deps-lint fuzz-deps build play test test-sanitize test-release bench fuzz pacing format lint clean

@@ -87,7 +87,11 @@ void GameLoop::Frame(float dt) {
   });
   std::erase_if(input.taps, [&](const Tap& tap) { return card_.Tap(tap.screen, host_.viewport()); });
   const std::uint64_t before_step = AllocationsSoFar();
-  host_.Step(dt, input);
+  if (recorder_) {
+    recorder_->Step(host_, dt, input);
+  } else {
+    host_.Step(dt, input);
+  }
   audio_.SetDucked(pause_.showing());
   audio_.Tick(dt);
   const std::uint64_t before_draw = AllocationsSoFar();
@@ -96,6 +100,7 @@ void GameLoop::Frame(float dt) {
 }
 
 int GameLoop::Run(const LoopOptions& options) {
+  recorder_ = options.recorder;
   if (options.screenshot) return Screenshot(options);
   if (options.benchmarkFrames > 0) return Benchmark(options);
   return Play();

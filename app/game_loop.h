@@ -13,6 +13,7 @@
 #include "window.h"
 
 #include "platform/host.h"
+#include "platform/host_recorder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,7 @@ struct LoopOptions {
   int frames = 60;          // for a screenshot
   int benchmarkFrames = 0;  // above 0: a timing run
   std::chrono::steady_clock::time_point started;
+  HostRecorder* recorder = nullptr;  // every frame's step goes through it, when there is one
 };
 
 class GameLoop {
@@ -59,6 +61,7 @@ class GameLoop {
   bool quit_ = false;
   PointerInput input_;
   StepAllocations last_frame_allocations_;
+  HostRecorder* recorder_ = nullptr;
 };
 
 }  // namespace parklot::app

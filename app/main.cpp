@@ -10,14 +10,17 @@
 #include "platform/data_folder.h"
 #include "platform/debug_draw.h"
 #include "platform/host.h"
+#include "platform/host_recorder.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
 #include "scenes/lot_report.h"
+#include "scenes/recorded_run.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdint>
@@ -48,6 +51,7 @@ struct Options {
   int area = 0;  // from 1; 0: the area of the save
   bool bought = false;
   bool fullscreen = false;
+  std::optional<std::filesystem::path> record;
 };
 
 // A timing run, or a look at a chosen area, plays on a store that lives only as long as the
@@ -98,9 +102,20 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   }
   app::Renderer renderer(*text);
 
+  // Made before the host, so it outlives it: the host's clock answers through it.
+  std::unique_ptr<HostRecorder> recorder;
+  if (options.record) {
+    recorder = HostRecorder::Open(*options.record, error);
+    if (!recorder) {
+      std::cerr << "parklot: " << error << "\n";
+      return 1;
+    }
+  }
+
   Host::Config config;
   config.seed = options.seedGiven ? options.seed : static_cast<std::uint64_t>(std::random_device{}());
   config.clock = std::make_shared<SystemWallClock>();
+  if (recorder) config.clock = recorder->Watch(config.clock);
   const int shown = options.area > 0 ? options.area : 1;
   if (!areas.areas.count(shown)) {
     std::cerr << "parklot: there is no area " << shown << " in " << options.areasDir.string() << "\n";
@@ -116,6 +131,14 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   host.Provide<DebugDraw>(std::make_shared<DebugDraw>());
   InstallTapResolver(host);
   area::RegisterScenes(host, areas.areas);
+  if (recorder) {
+    RecordingStart start;
+    start.program = "parklot " PARKLOT_VERSION;
+    start.seed = config.seed;
+    start.fingerprints = DataFingerprints(options.areasDir);
+    start.tuning = TuningText(host);
+    recorder->Start(host, std::move(start), GameStateHash);
+  }
   host.LoadSceneNow(area::kBootScene);
 
   app::LoopOptions loop;
@@ -123,8 +146,17 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
+  loop.recorder = recorder.get();
   renderer.ShowDebug(options.debugView);
-  return app::GameLoop(*window, renderer, host, *services.haptics, *services.audio).Run(loop);
+  const int code = app::GameLoop(*window, renderer, host, *services.haptics, *services.audio).Run(loop);
+  if (!recorder) return code;
+  if (!recorder->Finish(host, error)) {
+    std::cerr << "parklot: " << error << "\n";
+    return 1;
+  }
+  std::cout << fmt::format("parklot: recorded {} frames to {}, state {:016x}\n", recorder->frames(),
+                           recorder->file().string(), recorder->finalState());
+  return code;
 }
 
 }  // namespace
@@ -160,6 +192,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, area::kAreaFiles));
   cli.add_flag("--fullscreen", options.fullscreen, "Start in full screen (F11 switches back to the window)");
   cli.add_flag("--bought", options.bought, "Open the area with everything in it bought, on a game that is not saved");
+  cli.add_option("--record", options.record,
+                 "Record what enters the game (seed, starting save, every frame's time step, taps, clock answers, "
+                 "advert closes) to this file; parklot_sim --replay plays it again")
+      ->excludes("--benchmark-frames");
   CLI11_PARSE(cli, argc, argv);
   if (options.verbose) log::SetEcho(LogEcho::Everything);
 

@@ -1,8 +1,9 @@
 // The headless simulator's command line: plays the real game with the bot player for a span
 // of game time and prints the transcript (see sim/simulation.h for its lines), and on request
-// a pacing report (see sim/pacing_report.h).
+// a pacing report (see sim/pacing_report.h); or plays a recording of a game (see sim/replay.h).
 
 #include "bot_options.h"
+#include "sim/replay.h"
 #include "sim/simulation.h"
 
 #include <CLI/CLI.hpp>
@@ -17,6 +18,30 @@
 #include <limits>
 #include <string>
 #include <system_error>
+
+namespace {
+
+int Replay(const std::filesystem::path& file, const std::filesystem::path& areas) {
+  using namespace parklot;
+  ReplayOptions options;
+  options.areasDir = areas;
+  options.program = "parklot_sim " PARKLOT_VERSION;
+  try {
+    const ReplayResult result = ReplayRecordingFile(file, options);
+    for (const std::string& warning : result.warnings) std::cerr << "parklot_sim: " << warning << "\n";
+    if (!result.error.empty()) {
+      std::cerr << "parklot_sim: " << file.string() << ": " << result.error << "\n";
+      return 1;
+    }
+    std::cout << result.Text() << std::flush;
+    return result.ok() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "parklot_sim: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace parklot;
@@ -60,6 +85,14 @@ int main(int argc, char** argv) {
   cli.add_flag("--motion-check", options.motionCheck,
                "Watch every frame for cars that pass into each other, leave the drivable ground or stand askew "
                "in their stall, and print the worst figures after the transcript");
+  std::filesystem::path replayFile;
+  auto* replay = cli.add_option("--replay", replayFile,
+                                "Play a recording made with parklot --record, with no window, from the save it "
+                                "recorded (no save of yours is touched); print the first frame that differs from the "
+                                "recorded game, if one does, and the final state hash against the recorded one");
+  for (const char* name : {"--seconds", "--seed", "--data-dir", "--report", "--areas-to-play", "--away", "--area"}) {
+    replay->excludes(cli.get_option(name));
+  }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -69,6 +102,7 @@ int main(int argc, char** argv) {
     cli.exit(e);
     return 1;
   }
+  if (!replayFile.empty()) return Replay(replayFile, options.areasDir);
   if (!(options.seconds > 0) || !std::isfinite(options.seconds)) {
     std::cerr << "parklot_sim: --seconds must be a positive number of game seconds, not " << options.seconds << "\n";
     return 1;

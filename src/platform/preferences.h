@@ -2,6 +2,8 @@
 // Key-value preferences: ints, floats and texts by key. A key holds one type at a time;
 // reading it as another type yields the caller's default. Safe to call from any thread.
 
+#include "platform/preference_values.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,10 +34,15 @@ class Preferences {
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
+
+  // Every key with its value as it stands now; a recording carries it as the starting save.
+  virtual PreferenceValues::Map Snapshot() const = 0;
 };
 
 // Lives only as long as the object; for tests and for runs that must not touch a save.
 std::unique_ptr<Preferences> MakeMemoryPreferences();
+// A memory store that starts with these values (a replay's starting save).
+std::unique_ptr<Preferences> MakeMemoryPreferences(PreferenceValues values);
 
 // Backed by an SQLite file that the store alone uses while it is open: reads are answered from
 // memory, every write goes through to the file. A file SQLite finds damaged (not a database,

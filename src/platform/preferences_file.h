@@ -39,9 +39,6 @@ bool LoadRows(sqlite3* db, PreferenceValues& values, int& rc);
 // The store that answers reads from memory and writes every change through to the file.
 std::unique_ptr<Preferences> MakeFilePreferences(OpenSave save);
 
-// A memory store that starts with these values.
-std::unique_ptr<Preferences> MakeMemoryPreferences(PreferenceValues values);
-
 // Calls the commit hook, when one is set.
 void Committed();
 

@@ -36,6 +36,10 @@ class MemoryPreferences final : public Preferences {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return values_.Has(key);
   }
+  PreferenceValues::Map Snapshot() const override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return values_.all();
+  }
 
   void DeleteKey(std::string_view key) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -131,6 +131,10 @@ class FilePreferences final : public Preferences {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return values_.Has(key);
   }
+  PreferenceValues::Map Snapshot() const override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return values_.all();
+  }
 
   void SetInt(std::string_view key, int value) override { Put(key, value); }
   void SetFloat(std::string_view key, float value) override { Put(key, value); }

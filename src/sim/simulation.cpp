@@ -2,17 +2,17 @@
 
 #include "economy/away_earnings.h"
 #include "economy/unlockable_next_area.h"
-#include "economy/unlockable_slot.h"
 #include "parking/car_controller.h"
 #include "parking/car_pool.h"
-#include "parking/car_standing_point.h"
 #include "platform/clock.h"
+#include "platform/fnv_hash.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/run_statics.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
+#include "scenes/recorded_run.h"
 #include "sim/headless_services.h"
 #include "state/game_manager.h"
 #include "state/preference_keys.h"
@@ -21,7 +21,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -107,46 +106,13 @@ Progress ReadProgress(const Preferences& store) {
           store.GetInt(keys::Area, 0) + 1};
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : text) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-
-// The progress store, what the current area has bought and every car of its pool as it stands,
-// written out exactly (floats by their bits), then hashed.
+// The game's state, then what this run counted of it, hashed.
 std::uint64_t StateHash(Host& host, int parked, const BotCounts& bot) {
-  const Preferences& store = host.preferences();
-  std::string text;
-  auto out = std::back_inserter(text);
-  fmt::format_to(out, "{} {:x} {:x} {} {} {} {} {} {}|", host.scene().buildIndex(), Bits(store.GetFloat(keys::Money, 0)),
-                 Bits(store.GetFloat(keys::Experience, 0)), store.GetInt(keys::Level, 0), store.GetInt(keys::Area, 0),
-                 store.GetInt(keys::PlayedLevel, 0), store.GetInt(keys::UnlockedSlotCount, 0),
-                 store.GetInt(keys::TutorialCompleted, 0), store.GetInt(keys::PurchaseTutorialCompleted, 0));
-  for (const UnlockableSlot* slot : host.scene().FindAll<UnlockableSlot>()) {
-    fmt::format_to(out, "s{}:{} ", slot->id, slot->Purchased());
-  }
-  for (const CarStandingPoint* bay : host.scene().FindAll<CarStandingPoint>()) {
-    fmt::format_to(out, "b{}:{}:{} ", bay->lineId, bay->Purchased(), bay->full);
-  }
-  if (CarPool::instance) {
-    for (const CarController* car : CarPool::instance->pool) {
-      const glm::vec3 at = car->gameObject().position();
-      fmt::format_to(out, "c{}:{}:{:x},{:x},{:x}:{}{}{}{}{}:{}:{}:{:x} ", car->gameObject().activeSelf(),
-                     static_cast<int>(car->state), Bits(at.x), Bits(at.y), Bits(at.z), car->isVip, car->disabledPerson,
-                     car->needGas, car->electricVehicle, car->showOrder, static_cast<int>(car->sideOrder), car->rowOrder,
-                     Bits(car->currentParkPrice));
-    }
-  }
-  fmt::format_to(out, "|{} {} {} {} {} {} {} {} {} {} {}", parked, bot.taps, bot.carsSelected, bot.carsSent, bot.wrongTaps,
-                 bot.refusedRight, bot.acceptedWrong, bot.purchases, bot.missedTaps, bot.advertsClosed,
-                 bot.popUpsClosed);
-  return Fnv1a(text);
+  std::string text = GameStateText(host);
+  fmt::format_to(std::back_inserter(text), "|{} {} {} {} {} {} {} {} {} {} {}", parked, bot.taps, bot.carsSelected,
+                 bot.carsSent, bot.wrongTaps, bot.refusedRight, bot.acceptedWrong, bot.purchases, bot.missedTaps,
+                 bot.advertsClosed, bot.popUpsClosed);
+  return Fnv1a64(text);
 }
 
 std::string MinuteLine(double seconds, const Progress& progress, int parked, int purchases) {

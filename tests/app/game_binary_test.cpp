@@ -1,14 +1,17 @@
 // The real game binary: its picture of area 1 under a display server of the test's own, and
-// how it refuses to start without a display or on broken area data.
+// how it refuses to start without a display or on broken area data, and what it records.
 
 #include "app/game_process.h"
 
 #include "platform/fixture.h"
+#include "platform/recording.h"
 #include "platform/render.h"
 #include "platform/transform.h"
 #include "scenes/area_data.h"
+#include "scenes/recorded_run.h"
 #include "scenes/scene_art.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -259,10 +262,41 @@ TEST(GameBinary, BrokenAreaDataStopsItWithEveryProblem) {
   EXPECT_NE(run.err.find("the game does not start"), std::string::npos) << run.err;
 }
 
+TEST(GameBinary, RecordsEveryFrameItPlaysForAReplay) {
+  TempFolder folder;
+  const auto file = folder.path() / "game.rec";
+  auto env = kQuietGame;
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string(), "--seed", "5", "--screenshot",
+                               (folder.path() / "shot.png").string(), "--frames", "90", "--record", file.string()},
+                              env);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const RecordingRead read = ReadRecordingFile(file);
+  ASSERT_TRUE(read.recording) << read.error;
+  const Recording& recording = *read.recording;
+  EXPECT_EQ(recording.start.seed, 5u);
+  EXPECT_EQ(recording.start.program.rfind("parklot ", 0), 0u) << recording.start.program;
+  EXPECT_EQ(recording.start.fingerprints, DataFingerprints(kAreas));
+  EXPECT_EQ(recording.start.tuning, std::optional<std::string>("{}")) << "a save folder without a tuning file";
+  ASSERT_EQ(recording.frames.size(), 90u);
+  for (const RecordedFrame& frame : recording.frames) EXPECT_EQ(frame.realDelta, 1.0f / 60);
+  EXPECT_EQ(recording.frames.back().viewport.width, 540);
+  EXPECT_NE(run.out.find(fmt::format("recorded 90 frames to {}, state {:016x}", file.string(), recording.finalState)),
+            std::string::npos)
+      << run.out;
+
+  const GameRun refused = RunGame({"--data-dir", (folder.path() / "save").string(), "--screenshot",
+                                   (folder.path() / "shot.png").string(), "--record",
+                                   (folder.path() / "no such folder" / "game.rec").string()},
+                                  env);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("cannot write the recording"), std::string::npos) << refused.err;
+}
+
 TEST(GameBinary, HelpListsTheOptions) {
   const GameRun run = RunGame({"--help"}, kQuietGame);
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* option : {"--data-dir", "--seed", "--screenshot", "--frames", "--benchmark-frames"}) {
+  for (const char* option : {"--data-dir", "--seed", "--screenshot", "--frames", "--benchmark-frames", "--record"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

@@ -125,7 +125,9 @@ void LocalAdLayer::Tick(float realSeconds) {
 }
 
 bool LocalAdLayer::Close() {
-  if (!shown_ || !shown_->mayClose) return false;
+  const bool closes = shown_ && shown_->mayClose;
+  OnPlayerClose.Raise(closes);
+  if (!closes) return false;
   Finish(shown_->secondsLeft <= 0 ? RewardedResult::Finished : RewardedResult::Skipped);
   return true;
 }

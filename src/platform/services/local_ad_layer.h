@@ -15,6 +15,7 @@
 // It ticks itself through a small component kept across scenes, made at Start; so make the
 // layer with std::make_shared.
 
+#include "platform/notification.h"
 #include "platform/services/ads.h"
 
 #include <memory>
@@ -74,6 +75,9 @@ class LocalAdLayer final : public AdLayer,
   // The player's close button. Refused (false) while the advert may not be closed yet. A
   // rewarded advert closed before its end counts as skipped.
   bool Close();
+  // Raised as the player's close reaches the layer, before it acts, with whether it closes:
+  // the press comes from outside the game, so a recording of the run must keep it.
+  Notification<bool> OnPlayerClose;
 
   // For the front end.
   const std::optional<ShownAdvert>& shown() const { return shown_; }
