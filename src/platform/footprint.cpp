@@ -122,7 +122,14 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
 
 GroundRect Footprint::Now() const {
   const glm::vec3 p = gameObject().position();
-  return At({p.x, p.z}, HeadingOf(gameObject()));
+  const glm::quat q = gameObject().rotation();
+  if (kept_.valid && kept_.position == p && kept_.rotation == q && kept_.offset == offset && kept_.half == half) {
+    return kept_.rect;
+  }
+  // The heading as HeadingOf works it out, from the same turn.
+  const glm::vec3 f = q * glm::vec3(0, 0, 1);
+  kept_ = {p, q, offset, half, At({p.x, p.z}, glm::degrees(std::atan2(f.x, f.z))), true};
+  return kept_.rect;
 }
 
 }  // namespace parklot

@@ -5,7 +5,9 @@
 
 #include "platform/object.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <array>
 #include <vector>
@@ -45,6 +47,19 @@ class Footprint : public Component {
   // The same with where it lies now already worked out (`Now()`), for callers that test many
   // areas against one footprint.
   bool Blocks(const GroundRect& area, const GroundRect& now) const;
+
+ private:
+  // Every mover asks for every other car's rectangle each frame, most of them standing still:
+  // the last answer holds while the object's world position and turn are what they were.
+  struct Kept {
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec2 offset{0};
+    glm::vec2 half{0};
+    GroundRect rect;
+    bool valid = false;
+  };
+  mutable Kept kept_;
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.
