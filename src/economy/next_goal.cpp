@@ -16,13 +16,13 @@ void Consider(NextGoal& best, NextGoal::Kind kind, GameObject& object, float pri
 
 NextGoal FindNextGoal(const Scene& scene) {
   NextGoal best;
-  for (UnlockableSlot* slot : scene.FindAll<UnlockableSlot>(false)) {
+  for (UnlockableSlot* slot : scene.Each<UnlockableSlot>(false)) {
     if (!slot->Purchased()) Consider(best, NextGoal::Kind::Slot, slot->gameObject(), slot->price);
   }
-  for (CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
+  for (CarStandingPoint* bay : scene.Each<CarStandingPoint>(false)) {
     if (!bay->Purchased()) Consider(best, NextGoal::Kind::Bay, bay->gameObject(), bay->price);
   }
-  for (UnlockableNextArea* gate : scene.FindAll<UnlockableNextArea>(false)) {
+  for (UnlockableNextArea* gate : scene.Each<UnlockableNextArea>(false)) {
     Consider(best, NextGoal::Kind::Gate, gate->gameObject(), gate->price);
   }
   return best;
@@ -30,7 +30,7 @@ NextGoal FindNextGoal(const Scene& scene) {
 
 AreaProgress FindAreaProgress(const Scene& scene) {
   AreaProgress progress;
-  for (const UnlockableSlot* slot : scene.FindAll<UnlockableSlot>(true)) {
+  for (const UnlockableSlot* slot : scene.Each<UnlockableSlot>(true)) {
     ++progress.slots;
     progress.slotsBought += slot->Purchased() ? 1 : 0;
   }

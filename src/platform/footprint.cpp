@@ -78,7 +78,7 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
     cache.scene = &scene;
     cache.frame = frame;
     cache.list.clear();
-    for (const Footprint* f : scene.FindAll<Footprint>(false)) {
+    for (const Footprint* f : scene.Each<Footprint>(false)) {
       if (f->enabled() && f->gameObject().activeInHierarchy()) cache.list.push_back(f);
     }
   }

@@ -36,13 +36,6 @@ void Extent(const GameObject& object, const GameObject& root, UiBox& box, bool& 
   for (const GameObject* child : object.children()) Extent(*child, root, box, any);
 }
 
-struct Item {
-  GameObject* root;
-  UiBox rest;      // pixels, y down, where it would be unpushed
-  UiBox box;       // where it goes
-  float perPixel;  // world units per pixel at the overlay
-};
-
 }  // namespace
 
 std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
@@ -66,12 +59,13 @@ std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
 }
 
 std::vector<UiBox> OverlayLayout::SignBoxes() const {
-  const Camera* camera = Camera::Main(scene());
-  return camera ? SignBoxes(*camera) : std::vector<UiBox>{};
+  std::vector<UiBox> out;
+  if (const Camera* camera = Camera::Main(scene())) SignBoxes(*camera, out);
+  return out;
 }
 
-std::vector<UiBox> OverlayLayout::SignBoxes(const Camera& camera) const {
-  std::vector<UiBox> out;
+void OverlayLayout::SignBoxes(const Camera& camera, std::vector<UiBox>& out) const {
+  out.clear();
   const Viewport& viewport = host().viewport();
   const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
   for (const SpriteRenderer* sign : keepClear) {
@@ -85,7 +79,6 @@ std::vector<UiBox> OverlayLayout::SignBoxes(const Camera& camera) const {
     }
     out.push_back(box);
   }
-  return out;
 }
 
 void OverlayLayout::OnFrame() {
@@ -99,8 +92,9 @@ void OverlayLayout::OnFrame() {
   const glm::vec3 up = eye.rotation() * glm::vec3(0, 1, 0);
 
   // Everything back at rest first, so the push is worked out afresh from where cars are.
-  std::vector<Item> items;
-  for (CarCanvas* overlay : scene().FindAll<CarCanvas>(false)) {
+  std::vector<Item>& items = items_;
+  items.clear();
+  for (CarCanvas* overlay : scene().Each<CarCanvas>(false)) {
     GameObject& root = overlay->gameObject();
     const auto* canvas = root.GetComponent<WorldCanvas>();
     if (!canvas || !canvas->enabled()) continue;
@@ -117,7 +111,8 @@ void OverlayLayout::OnFrame() {
     items.push_back({&root, box, box, per_pixel});
   }
   if (items.empty()) return;
-  const std::vector<UiBox> signs = SignBoxes(*camera);
+  SignBoxes(*camera, signs_);
+  const std::vector<UiBox>& signs = signs_;
 
   const auto move = [](Item& item, glm::vec2 by) {
     item.box.min += by;

@@ -26,9 +26,19 @@ class OverlayLayout : public Component {
   void OnFrame() override;
 
  private:
-  std::vector<UiBox> SignBoxes(const Camera& camera) const;
+  void SignBoxes(const Camera& camera, std::vector<UiBox>& out) const;
+
+  struct Item {
+    GameObject* root;
+    UiBox rest;      // pixels, y down, where it would be unpushed
+    UiBox box;       // where it goes
+    float perPixel;  // world units per pixel at the overlay
+  };
 
   std::map<GameObject*, glm::vec3> rest_;  // each overlay root's own local position
+  // Kept between passes, so a steady frame allocates nothing.
+  std::vector<Item> items_;
+  std::vector<UiBox> signs_;
 };
 
 }  // namespace parklot::area
