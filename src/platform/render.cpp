@@ -23,7 +23,13 @@ Camera* Camera::Main(const Scene& scene) {
 glm::mat4 Camera::View() const {
   const GameObject& o = gameObject();
   const glm::vec3 eye = o.position();
-  return glm::lookAtLH(eye, eye + o.forward(), o.up());
+  const glm::quat rotation = o.rotation();
+  if (kept_view_.valid && kept_view_.eye == eye && kept_view_.rotation == rotation) return kept_view_.view;
+  // As forward() and up() work them out, from the same turn.
+  const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
+  const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
+  kept_view_ = {eye, rotation, glm::lookAtLH(eye, eye + forward, up), true};
+  return kept_view_.view;
 }
 
 glm::mat4 Camera::Projection(float aspect) const {

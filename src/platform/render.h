@@ -4,6 +4,7 @@
 
 #include "platform/object.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -56,6 +57,16 @@ class Camera : public Component {
   // Viewport: (0, 0) bottom left, (1, 1) top right; z is the distance along the view.
   glm::vec3 WorldToViewportPoint(const glm::vec3& world, float aspect) const;
   Ray ViewportPointToRay(const glm::vec2& viewport, float aspect) const;
+
+ private:
+  // Overlays ask where dozens of points land every few frames while the camera stands still.
+  struct KeptView {
+    glm::vec3 eye{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::mat4 view{1};
+    bool valid = false;
+  };
+  mutable KeptView kept_view_;
 };
 
 // An oriented box in its object's space; taps hit it.
