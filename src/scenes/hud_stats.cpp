@@ -16,10 +16,10 @@ constexpr float kColumns[] = {-330, -60, 150, 330};
 }  // namespace
 
 StatsScreen& BuildStats(GameObject& hud) {
-  GameObject& opener = Element(hud, "Stats button", {-470, 570}, {100, 100});
+  GameObject& opener = Element(hud, "Stats button", {-43, 850}, {92, 92});
   Picture(opener, kDark, "circle");
   auto& open = opener.AddComponent<Button>();
-  GameObject& glyph = Element(opener, "Symbol", {0, 0}, {100, 100});
+  GameObject& glyph = Element(opener, "Symbol", {0, 0}, {92, 92});
   Text(glyph, "\u2261", 64);
 
   GameObject& root = Element(hud, "Stats", {0, 0}, {1080, 1920});
