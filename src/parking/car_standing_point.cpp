@@ -21,13 +21,20 @@ using purchase::SetShown;
 
 }  // namespace
 
-bool CarStandingPoint::Purchased() const {
-  return price == 0 || host().preferences().GetInt(preference_keys::StandingPointPurchased(lineId), 0) == 1;
+const std::string& CarStandingPoint::PurchasedKey() const {
+  // The goal bar asks every bay several times a second: the key is spelled out once.
+  if (purchased_key_for_ != lineId || purchased_key_.empty()) {
+    purchased_key_ = preference_keys::StandingPointPurchased(lineId);
+    purchased_key_for_ = lineId;
+  }
+  return purchased_key_;
 }
 
-void CarStandingPoint::SetPurchased(bool purchased) {
-  host().preferences().SetInt(preference_keys::StandingPointPurchased(lineId), purchased ? 1 : 0);
+bool CarStandingPoint::Purchased() const {
+  return price == 0 || host().preferences().GetInt(PurchasedKey(), 0) == 1;
 }
+
+void CarStandingPoint::SetPurchased(bool purchased) { host().preferences().SetInt(PurchasedKey(), purchased ? 1 : 0); }
 
 void CarStandingPoint::SetIsAvailable(bool available) {
   full = !available;

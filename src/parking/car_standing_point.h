@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace parklot {
@@ -51,6 +52,7 @@ class CarStandingPoint : public Component {
   void OnTapped() override;
 
  private:
+  const std::string& PurchasedKey() const;
   void ShowPrice();
   void SetLocked();
   void SetUnlocked();
@@ -60,6 +62,8 @@ class CarStandingPoint : public Component {
 
   // An advert may answer after this is gone; its answer checks this token first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  mutable std::string purchased_key_;
+  mutable int purchased_key_for_ = 0;
 };
 
 }  // namespace parklot

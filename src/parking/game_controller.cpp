@@ -95,7 +95,7 @@ void GameController::ChooseDemand(CarController& car, int carNumber) {
   bool anyRight = false;
   int placeCount = 0;
   int maxRow = 0;
-  for (const ParkingPlace* place : scene().FindAll<ParkingPlace>(false)) {
+  for (const ParkingPlace* place : scene().Each<ParkingPlace>(false)) {
     anyDisabled = anyDisabled || place->ForDisabled;
     anyElectric = anyElectric || place->ForElectric;
     anyGas = anyGas || place->ForGas;
