@@ -125,11 +125,19 @@ std::optional<TurningPath> ShortestTurningPath(const GroundPose& from, const Gro
       path.largestTurn = std::max(path.largestTurn, static_cast<float>(glm::degrees(best->lengths[i])));
     }
   }
+  // One allocation for the points, not one each time the list outgrows itself.
+  std::array<int, 3> steps_of{};
+  std::size_t count = 1;
+  for (int i = 0; i < 3; ++i) {
+    steps_of[i] = static_cast<int>(std::ceil(best->lengths[i] * r / step));
+    count += static_cast<std::size_t>(std::max(steps_of[i], 0));
+  }
+  path.points.reserve(count);
   path.points.push_back(from.position);
   PlanePose at = start;
   for (int i = 0; i < 3; ++i) {
     const double length = best->lengths[i];
-    const int steps = static_cast<int>(std::ceil(length * r / step));
+    const int steps = steps_of[i];
     for (int s = 1; s <= steps; ++s) {
       const PlanePose p = Drive(at, best->pieces[i], length * s / steps);
       path.points.emplace_back(static_cast<float>(p.v * r), static_cast<float>(p.u * r));
