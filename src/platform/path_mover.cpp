@@ -146,6 +146,7 @@ void PathMover::GiveWay() {
   const float speed = std::abs(follower_.speed());
   const float reach = speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
   const GroundRect body = own->Now();
+  const glm::vec3 here = gameObject().position();
   std::vector<GroundRect>& sweep = sweep_;
   sweep.clear();
   if (follower_.reversing() || !follower_.hasPath()) {
@@ -157,7 +158,6 @@ void PathMover::GiveWay() {
     behind.half.x += kBackSwing;
     sweep.push_back(behind);
   } else {
-    const glm::vec3 here = gameObject().position();
     glm::vec2 last{here.x, here.z};
     for (float s = kSweepStep; s < reach + kSweepStep; s += kSweepStep) {
       const glm::vec3 p = follower_.PointAhead(here, std::min(s, reach));
@@ -168,10 +168,23 @@ void PathMover::GiveWay() {
       last = at;
     }
   }
+  // A circle round the whole sweep: most cars lie outside it, and then no part of the sweep can
+  // meet them (the margin is wider than the one of OverlapDepth's own first test).
+  const glm::vec2 origin{here.x, here.z};
+  float sweep_radius = 0;
+  for (const GroundRect& r : sweep) {
+    sweep_radius = std::max(sweep_radius, glm::distance(r.center, origin) + glm::length(r.half));
+  }
+  const auto near = [&](const GroundRect& r) {
+    const float within = sweep_radius + glm::length(r.half) + 0.1f;
+    const glm::vec2 d = r.center - origin;
+    return glm::dot(d, d) <= within * within;
+  };
   blocked_ = false;
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == own) continue;
     const GroundRect there = other->Now();
+    if (!near(there) && std::none_of(other->claim.begin(), other->claim.end(), near)) continue;
     // Already overlapping: moving on is the way apart (the check of the lot reports it).
     if (OverlapDepth(body, there) > 0) continue;
     bool blocked = false;
