@@ -136,7 +136,12 @@ glm::vec3 GameObject::TransformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 GameObject::InverseTransformPoint(const glm::vec3& world) const {
-  return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1));
+  const glm::mat4 to_world = localToWorld();
+  if (!inverse_kept_) {
+    inverse_ = glm::inverse(to_world);
+    inverse_kept_ = true;
+  }
+  return glm::vec3(inverse_ * glm::vec4(world, 1));
 }
 
 }  // namespace parklot

@@ -220,6 +220,7 @@ class GameObject {
   void Moved() {
     if (!world_kept_) return;
     world_kept_ = false;
+    inverse_kept_ = false;
     for (GameObject* child : children_) child->Moved();
   }
 
@@ -245,6 +246,9 @@ class GameObject {
   // localToWorld as last worked out: most objects are read far more often than they move.
   mutable glm::mat4 world_{1};
   mutable bool world_kept_ = false;
+  // Its inverse, kept only while the matrix is (the HUD measures elements against a root).
+  mutable glm::mat4 inverse_{1};
+  mutable bool inverse_kept_ = false;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_requested_ = false;
