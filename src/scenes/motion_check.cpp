@@ -42,9 +42,10 @@ float OffGround(const std::vector<area::Triangle>& ground, glm::vec2 p) {
 }  // namespace
 
 std::string MotionFigures::Line() const {
-  return fmt::format("motion frames {} overlap {:.3f} off-ground {:.3f} (leaving {:.3f}) stall {:.3f} heading {:.2f}{}{}",
+  return fmt::format("motion frames {} overlap {:.3f} off-ground {:.3f} (leaving {:.3f}) stall {:.3f} heading {:.2f}{}{}{}{}",
                      frames, overlap, offGround, offGroundLeaving, outsideStall, headingError,
-                     overlapWhere.empty() ? "" : " worst ", overlapWhere);
+                     overlapWhere.empty() ? "" : " worst ", overlapWhere,
+                     offGroundWhere.empty() ? "" : " off-ground at ", offGroundWhere);
 }
 
 void MotionCheck::Frame(const Scene& scene, double gameTime) {
@@ -71,6 +72,10 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
       float off = 0;
       for (const glm::vec2& corner : rect.Corners()) off = std::max(off, OffGround(ground->triangles(), corner));
       float& worst = car.IsLeaving() ? figures_.offGroundLeaving : figures_.offGround;
+      if (off > worst && !car.IsLeaving()) {
+        figures_.offGroundWhere = fmt::format("{}({}) ({:.1f}, {:.1f}) at {:.2f}s", car.gameObject().name(),
+                                              static_cast<int>(car.state), rect.center.x, rect.center.y, gameTime);
+      }
       worst = std::max(worst, off);
     }
     if (car.state == CarController::State::parked && car.parkedPlace) {

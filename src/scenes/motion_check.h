@@ -18,8 +18,10 @@ struct MotionFigures {
   float outsideStall = 0;    // farthest a parked car's corner lay outside its stall
   float headingError = 0;    // largest turn of a parked car off its stall's direction, degrees
   std::string overlapWhere;  // the two cars and the game time of the deepest overlap
+  std::string offGroundWhere;  // the car, its place on the ground and the game time of the worst
 
-  // One line: "motion frames N overlap X off-ground X (leaving X) stall X heading X".
+  // One line: "motion frames N overlap X off-ground X (leaving X) stall X heading X", then
+  // where the worst overlap and the worst off the ground (not leaving) happened.
   std::string Line() const;
 };
 
