@@ -42,9 +42,11 @@ float OffGround(const std::vector<area::Triangle>& ground, glm::vec2 p) {
 }  // namespace
 
 std::string MotionFigures::Line() const {
-  return fmt::format("motion frames {} overlap {:.3f} off-ground {:.3f} (leaving {:.3f}) stall {:.3f} heading {:.2f}{}{}",
-                     frames, overlap, offGround, offGroundLeaving, outsideStall, headingError,
-                     overlapWhere.empty() ? "" : " worst ", overlapWhere);
+  return fmt::format("motion frames {} overlap {:.3f} ({} times) off-ground {:.3f} ({} times) (leaving {:.3f}) "
+                     "stall {:.3f} heading {:.2f}{}{}{}{}",
+                     frames, overlap, overlaps, offGround, offGrounds, offGroundLeaving, outsideStall, headingError,
+                     overlapWhere.empty() ? "" : " worst ", overlapWhere,
+                     offGroundWhere.empty() ? "" : " off-ground at ", offGroundWhere);
 }
 
 void MotionCheck::Frame(const Scene& scene, double gameTime) {
@@ -57,6 +59,8 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
     GroundRect rect;
   };
   std::vector<Placed> cars;
+  std::set<std::pair<const void*, const void*>> overlapping;
+  std::set<const void*> off_now;
   for (const CarController* car : CarPool::instance->pool) {
     if (!car->gameObject().activeInHierarchy()) continue;
     const auto* footprint = car->gameObject().GetComponent<Footprint>();
@@ -71,7 +75,16 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
       float off = 0;
       for (const glm::vec2& corner : rect.Corners()) off = std::max(off, OffGround(ground->triangles(), corner));
       float& worst = car.IsLeaving() ? figures_.offGroundLeaving : figures_.offGround;
+      if (off > worst && !car.IsLeaving()) {
+        figures_.offGroundWhere = fmt::format("{}({}) ({:.1f}, {:.1f}) at {:.2f}s", car.gameObject().name(),
+                                              static_cast<int>(car.state), rect.center.x, rect.center.y, gameTime);
+      }
       worst = std::max(worst, off);
+      // One time off lasts until the car is wholly back on, so a wobble at the edge counts once.
+      if (off > 0 && (off_.count(&car) || off > MotionFigures::kTolerance)) {
+        if (!off_.count(&car)) ++figures_.offGrounds;
+        off_now.insert(&car);
+      }
     }
     if (car.state == CarController::State::parked && car.parkedPlace) {
       ++figures_.parkedFrames;
@@ -87,6 +100,12 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
     }
     for (std::size_t j = i + 1; j < cars.size(); ++j) {
       const float depth = OverlapDepth(rect, cars[j].rect);
+      // Likewise one overlap lasts until the two are wholly apart.
+      const std::pair<const void*, const void*> pair{&car, cars[j].car};
+      if (depth > 0 && (overlapping_.count(pair) || depth > MotionFigures::kTolerance)) {
+        if (!overlapping_.count(pair)) ++figures_.overlaps;
+        overlapping.insert(pair);
+      }
       if (depth > figures_.overlap) {
         figures_.overlap = depth;
         const auto describe = [](const CarController& c) {
@@ -96,6 +115,8 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
       }
     }
   }
+  overlapping_ = std::move(overlapping);
+  off_ = std::move(off_now);
 }
 
 }  // namespace parklot

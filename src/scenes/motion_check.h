@@ -5,11 +5,15 @@
 
 #include "platform/scene.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace parklot {
 
 struct MotionFigures {
+  // Below this, in units, a figure is rounding and not counted as an incident.
+  static constexpr float kTolerance = 0.05f;
   long frames = 0;
   long parkedFrames = 0;     // car-frames measured standing in a stall
   float overlap = 0;         // deepest overlap of two car footprints, units
@@ -17,9 +21,14 @@ struct MotionFigures {
   float offGroundLeaving = 0;  // the same for cars backing away from their bay after giving up
   float outsideStall = 0;    // farthest a parked car's corner lay outside its stall
   float headingError = 0;    // largest turn of a parked car off its stall's direction, degrees
+  long overlaps = 0;         // times two cars came to overlap by more than kTolerance
+  long offGrounds = 0;       // times a car came to lie off the ground by more than kTolerance,
+                             // cars that gave up included
   std::string overlapWhere;  // the two cars and the game time of the deepest overlap
+  std::string offGroundWhere;  // the car, its place on the ground and the game time of the worst
 
-  // One line: "motion frames N overlap X off-ground X (leaving X) stall X heading X".
+  // One line: "motion frames N overlap X (N times) off-ground X (N times) (leaving X) stall X
+  // heading X", then where the worst overlap and the worst off the ground (not leaving) happened.
   std::string Line() const;
 };
 
@@ -31,6 +40,9 @@ class MotionCheck {
 
  private:
   MotionFigures figures_;
+  // The pairs of cars overlapping and the cars off the ground at the last frame.
+  std::set<std::pair<const void*, const void*>> overlapping_;
+  std::set<const void*> off_;
 };
 
 }  // namespace parklot

@@ -1,6 +1,7 @@
 // The motion check over a few game minutes of bot play in each area: parked cars stand
 // inside their stalls and straight in them, and the lot keeps moving. The figures the check
-// does not yet hold to zero (overlaps, off the ground) are printed and recorded with the test.
+// does not yet hold to zero (overlaps, off the ground: the worst and how many times) are printed
+// and recorded with the test.
 
 #include "sim/simulation.h"
 
@@ -25,6 +26,8 @@ TEST_P(MotionCheckTest, ParkedCarsStandStraightInTheirStallsAndTheLotKeepsMoving
   std::cout << "area " << GetParam() << ": " << m.Line() << "\n";
   RecordProperty("overlap", std::to_string(m.overlap));
   RecordProperty("offGround", std::to_string(m.offGround));
+  RecordProperty("overlaps", std::to_string(m.overlaps));
+  RecordProperty("offGrounds", std::to_string(m.offGrounds));
 
   EXPECT_GT(m.parkedFrames, 0) << "no car reached a place";
   EXPECT_LT(m.headingError, 5.0f);
