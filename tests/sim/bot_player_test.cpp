@@ -182,7 +182,7 @@ void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 class BotBuys : public BotOnArea1, public ::testing::WithParamInterface<BuyCase> {};
 
 TEST_P(BotBuys, TheCheapestOfferItCanAffordWithItsMoney) {
-  // Slot 101 is bought, so slot 102 (170) and bay 101 (210) are on offer; 200 buys one.
+  // Slot 101 is bought, so slot 102 (160) and bay 101 (200) are on offer; 200 buys either.
   store().SetInt(keys::SlotPurchased(101), 1);
   store().SetFloat(keys::Money, 200);
   store().SetInt(keys::Level, GetParam().level);
@@ -193,7 +193,7 @@ TEST_P(BotBuys, TheCheapestOfferItCanAffordWithItsMoney) {
   EXPECT_TRUE(Slot(102)->Purchased());
   auto* bay = f.scene().FindObject("Bay 101", true)->GetComponent<CarStandingPoint>();
   EXPECT_FALSE(bay->Purchased());
-  EXPECT_FLOAT_EQ(store().GetFloat(keys::Money, -1), 30);
+  EXPECT_FLOAT_EQ(store().GetFloat(keys::Money, -1), 40);
   EXPECT_EQ(bot->counts().purchases, 1);
   EXPECT_FALSE(rewarded) << "the tap landed on the free-unlock button";
 }
