@@ -31,6 +31,14 @@ const std::filesystem::path kAreas = std::filesystem::path(PARKLOT_SOURCE_DIR) /
 const std::map<std::string, std::string> kQuietGame{{"ASAN_OPTIONS", "detect_leaks=0"},
                                                     {"SDL_AUDIODRIVER", "dummy"}};
 
+// A quiet game on the test's own X server, with SDL free to pick it.
+std::map<std::string, std::string> QuietGameOn(const std::string& display) {
+  auto env = kQuietGame;
+  env["DISPLAY"] = display;
+  env["SDL_VIDEODRIVER"] = "";
+  return env;
+}
+
 class TempFolder {
  public:
   TempFolder() {
@@ -120,9 +128,7 @@ TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
   ASSERT_TRUE(display.up()) << display.error();
   TempFolder folder;
   const auto shot = folder.path() / "area1.png";
-  auto env = kQuietGame;
-  env["DISPLAY"] = display.display();
-  env["SDL_VIDEODRIVER"] = "";
+  const auto env = QuietGameOn(display.display());
   const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string(), "--seed", "1", "--screenshot",
                                shot.string(), "--frames", "60"},
                               env);
@@ -184,9 +190,7 @@ TEST(GameBinary, FullScreenWithoutAWindowManagerFillsTheScreen) {
   ASSERT_TRUE(display.up()) << display.error();
   TempFolder folder;
   const auto shot = folder.path() / "full.png";
-  auto env = kQuietGame;
-  env["DISPLAY"] = display.display();
-  env["SDL_VIDEODRIVER"] = "";
+  const auto env = QuietGameOn(display.display());
   const GameRun run = RunGame({"--data-dir", (folder.path() / "save").string(), "--seed", "1", "--fullscreen",
                                "--screenshot", shot.string(), "--frames", "30"},
                               env);
@@ -211,9 +215,7 @@ TEST(GameBinary, FullScreenWithoutAWindowManagerFillsTheScreen) {
 TEST(GameBinary, ASteadyDrawnFrameOfAFullLotAllocatesNothing) {
   VirtualDisplay display;
   ASSERT_TRUE(display.up()) << display.error();
-  auto env = kQuietGame;
-  env["DISPLAY"] = display.display();
-  env["SDL_VIDEODRIVER"] = "";
+  const auto env = QuietGameOn(display.display());
   const GameRun run = RunGame({"--seed", "1", "--benchmark-frames", "30"}, env, std::chrono::seconds(150));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("bays with their car waiting when the timing began: 2 of 2"), std::string::npos)
