@@ -96,10 +96,13 @@ bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const
   return true;
 }
 
-float HeadingOf(const GameObject& object) {
-  const glm::vec3 f = object.forward();
-  return glm::degrees(std::atan2(f.x, f.z));
-}
+namespace {
+
+float HeadingOfForward(const glm::vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }
+
+}  // namespace
+
+float HeadingOf(const GameObject& object) { return HeadingOfForward(object.forward()); }
 
 GroundRect Footprint::At(glm::vec2 position, float heading) const {
   GroundRect rect;
@@ -126,9 +129,8 @@ GroundRect Footprint::Now() const {
   if (kept_.valid && kept_.position == p && kept_.rotation == q && kept_.offset == offset && kept_.half == half) {
     return kept_.rect;
   }
-  // The heading as HeadingOf works it out, from the same turn.
-  const glm::vec3 f = q * glm::vec3(0, 0, 1);
-  kept_ = {p, q, offset, half, At({p.x, p.z}, glm::degrees(std::atan2(f.x, f.z))), true};
+  // forward() is this same product of the turn.
+  kept_ = {p, q, offset, half, At({p.x, p.z}, HeadingOfForward(q * glm::vec3(0, 0, 1))), true};
   return kept_.rect;
 }
 
