@@ -135,7 +135,8 @@ void Scene::ObjectDeactivated(GameObject& object) {
 
 void Scene::Destroy(GameObject& object) {
   if (object.destroy_requested_) return;
-  std::vector<GameObject*> stack{&object};
+  std::vector<GameObject*>& stack = destroy_walk_;
+  stack.assign(1, &object);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -154,7 +155,7 @@ void Scene::DestroyNow(GameObject& object) {
     StopSequencesOf(*c);
     CancelInvocationsOf(*c);
     if (c->created_) c->OnDestroyed();
-    for (auto& leave : c->leavers_) leave();
+    for (const Component::Leaver& l : c->leavers_) l.leave(l.notification, c.get(), l.tag);
     c->leavers_.clear();
   }
   host_->tweens().ForgetOwner(object);

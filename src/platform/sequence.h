@@ -8,6 +8,8 @@
 //   }
 //   StartSequence("Blink", Blink());
 
+#include "platform/small_blocks.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -33,15 +35,6 @@ struct SequenceState {
   bool Ready() const;
 };
 
-namespace detail {
-// Coroutine frames come from free lists of this thread, one per size class: a steady game
-// starts sequences all the time and should not go to the heap for each.
-void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
-// How many freed frames this thread keeps for reuse.
-std::size_t KeptFrames();
-}  // namespace detail
-
 class [[nodiscard]] Sequence {
  public:
   struct promise_type;
@@ -65,8 +58,9 @@ class [[nodiscard]] Sequence {
     SequenceState* state = nullptr;
     std::coroutine_handle<> continuation;
 
-    static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+    // A steady game starts sequences all the time: their frames are kept for reuse.
+    static void* operator new(std::size_t size) { return TakeSmallBlock(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { GiveBackSmallBlock(frame, size); }
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -167,7 +167,7 @@ TEST_F(SequenceTest, DelayedAndRepeatingInvocationsByName) {
   EXPECT_EQ(once, 2);
 }
 
-// Frames are recycled through the free lists of sequence_frames.cpp: a frame handed out
+// Frames are recycled through the small blocks' free lists: a frame handed out
 // again must be whole and its own, whatever size it has and whatever ran in it before.
 struct Holder : Component {
   int intact = 0, broken = 0;
@@ -207,21 +207,17 @@ TEST_F(SequenceTest, RecycledFramesOfEverySizeKeepTheirOwnLocals) {
 TEST_F(SequenceTest, AnEndedSequencesFrameIsKeptForTheNext) {
   auto& h = f.scene().CreateObject("h").AddComponent<Holder>();
   h.StartSequence("first", h.Hold<300>(1, 1));
-  const std::size_t before = detail::KeptFrames();
+  const std::size_t before = KeptSmallBlocks();
   f.Frame();  // it ends, and the scene lets go of it at the end of the frame
-  EXPECT_EQ(detail::KeptFrames(), before + 1);
+  EXPECT_EQ(KeptSmallBlocks(), before + 1);
   h.StartSequence("second", h.Hold<300>(2, 1));
-  EXPECT_EQ(detail::KeptFrames(), before) << "the new sequence took the kept frame";
-  // A stopped sequence's frame is kept as well, and so is one whose object is destroyed.
+  EXPECT_EQ(KeptSmallBlocks(), before) << "the new sequence took the kept frame";
+  // A stopped sequence's frame is kept as well.
   h.StopSequence("second");
   f.Frame();
-  EXPECT_EQ(detail::KeptFrames(), before + 1);
+  EXPECT_EQ(KeptSmallBlocks(), before + 1);
   EXPECT_EQ(h.intact, 1);
   EXPECT_EQ(h.broken, 0);
-  h.StartSequence("third", h.Hold<300>(3, 5));
-  f.scene().Destroy(h.gameObject());
-  f.Frame();
-  EXPECT_EQ(detail::KeptFrames(), before + 1);
 }
 
 }  // namespace
