@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace parklot::app {
 namespace {
@@ -38,7 +41,16 @@ bool OpenDevice() {
 
 }  // namespace
 
-MixerAudio::MixerAudio(bool verbose) {
+SoundFiles MakeSoundFiles() {
+  SoundFiles files;
+  for (std::string_view name : area::clips::kAll) files.clips.emplace_back(std::string(name), WavFile(Synthesise(name)));
+  files.music = WavFile(Synthesise(area::clips::kMusic));
+  return files;
+}
+
+MixerAudio::MixerAudio(bool verbose) : MixerAudio(verbose, MakeSoundFiles()) {}
+
+MixerAudio::MixerAudio(bool verbose, SoundFiles sounds) {
   if (!verbose) SilenceAlsa();
   if (OpenDevice()) {
     status_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "unknown";
@@ -54,13 +66,12 @@ MixerAudio::MixerAudio(bool verbose) {
   }
   open_ = true;
   Mix_AllocateChannels(kChannels);
-  for (std::string_view name : area::clips::kAll) {
-    const std::vector<std::uint8_t> wav = WavFile(Synthesise(name));
+  for (const auto& [name, wav] : sounds.clips) {
     if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1)) {
-      chunks_.emplace(std::string(name), chunk);
+      chunks_.emplace(name, chunk);
     }
   }
-  music_file_ = WavFile(Synthesise(area::clips::kMusic));
+  music_file_ = std::move(sounds.music);
   music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(music_file_.data(), static_cast<int>(music_file_.size())), 1);
 }
 
