@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,22 @@ void SilenceAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
+// Without /dev/snd alsa-lib has no card to open, and asking it costs a tenth of a second
+// of start-up; what it could still reach through its plugins, a sound server, SDL asks
+// directly. So only the servers are tried then (and the dummy driver after them, below),
+// unless the player named a driver.
+void SkipAlsaWithoutCards() {
+  if (SDL_getenv("SDL_AUDIODRIVER") || std::filesystem::exists("/dev/snd")) return;
+  std::string servers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string_view name = SDL_GetAudioDriver(i);
+    if (name != "pulseaudio" && name != "pipewire") continue;
+    if (!servers.empty()) servers += ',';
+    servers += name;
+  }
+  if (!servers.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, servers.c_str());
+}
+
 bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
@@ -52,6 +69,7 @@ MixerAudio::MixerAudio(bool verbose) : MixerAudio(verbose, MakeSoundFiles()) {}
 
 MixerAudio::MixerAudio(bool verbose, SoundFiles sounds) {
   if (!verbose) SilenceAlsa();
+  SkipAlsaWithoutCards();
   if (OpenDevice()) {
     status_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "unknown";
   } else {
