@@ -65,9 +65,15 @@ SoundFiles MakeSoundFiles() {
   return files;
 }
 
-MixerAudio::MixerAudio(bool verbose) : MixerAudio(verbose, MakeSoundFiles()) {}
+MixerAudio::MixerAudio(bool verbose) {
+  if (Open(verbose)) Load(MakeSoundFiles());
+}
 
 MixerAudio::MixerAudio(bool verbose, SoundFiles sounds) {
+  if (Open(verbose)) Load(std::move(sounds));
+}
+
+bool MixerAudio::Open(bool verbose) {
   if (!verbose) SilenceAlsa();
   SkipAlsaWithoutCards();
   if (OpenDevice()) {
@@ -78,12 +84,16 @@ MixerAudio::MixerAudio(bool verbose, SoundFiles sounds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!OpenDevice()) {
       status_ = fmt::format("no sound: {} (and the dummy driver: {})", first, SDL_GetError());
-      return;
+      return false;
     }
     status_ = "dummy";
   }
   open_ = true;
   Mix_AllocateChannels(kChannels);
+  return true;
+}
+
+void MixerAudio::Load(SoundFiles sounds) {
   for (const auto& [name, wav] : sounds.clips) {
     if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1)) {
       chunks_.emplace(name, chunk);

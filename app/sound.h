@@ -59,6 +59,9 @@ class MixerAudio final : public AudioService {
   const std::string& status() const { return status_; }
 
  private:
+  // The device, or the dummy one; false (with the reason in status) when neither opens.
+  bool Open(bool verbose);
+  void Load(SoundFiles sounds);
   void ApplyMusicLevel();
 
   bool open_ = false;
