@@ -60,7 +60,9 @@ bool OpenDevice() {
 
 SoundFiles MakeSoundFiles() {
   SoundFiles files;
-  for (std::string_view name : area::clips::kAll) files.clips.emplace_back(std::string(name), WavFile(Synthesise(name)));
+  for (std::string_view name : area::clips::kAll) {
+    files.clips.emplace_back(std::string(name), WavFile(Synthesise(name)));
+  }
   files.music = WavFile(Synthesise(area::clips::kMusic));
   return files;
 }

@@ -46,7 +46,9 @@ TEST(SmallBlocksTest, BlocksAliveTogetherNeverShareMemory) {
       GiveBackSmallBlock(live[i].first, live[i].second);
       live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (std::size_t i = 0; i < live.size(); ++i) std::memset(live[i].first, static_cast<int>(i & 0xff), live[i].second);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      std::memset(live[i].first, static_cast<int>(i & 0xff), live[i].second);
+    }
   }
   for (std::size_t i = 0; i < live.size(); ++i) {
     for (std::size_t k = 0; k < live[i].second; ++k) ASSERT_EQ(live[i].first[k], i & 0xff) << "block " << i;
