@@ -4,12 +4,13 @@
 #include "scenes/local_services.h"
 
 #include <string>
+#include <utility>
 
 namespace parklot::app {
 
-DesktopServices ProvideServices(Host& host, bool verbose) {
+DesktopServices ProvideServices(Host& host, bool verbose, SoundFiles sounds) {
   DesktopServices services;
-  services.audio = std::make_shared<MixerAudio>(verbose);
+  services.audio = std::make_shared<MixerAudio>(verbose, std::move(sounds));
   if (!services.audio->open()) log::Error("{}", services.audio->status());
   host.Provide<AudioService>(services.audio);
   services.haptics = std::make_shared<ControllerHaptics>();

@@ -18,7 +18,8 @@ struct DesktopServices {
   std::shared_ptr<ControllerHaptics> haptics;
 };
 
-// `verbose` lets the sound drivers' own complaints through to the terminal.
-DesktopServices ProvideServices(Host& host, bool verbose = false);
+// `verbose` lets the sound drivers' own complaints through to the terminal. `sounds` are
+// the game's sounds made beforehand (MakeSoundFiles).
+DesktopServices ProvideServices(Host& host, bool verbose, SoundFiles sounds);
 
 }  // namespace parklot::app

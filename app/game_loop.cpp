@@ -140,8 +140,17 @@ int GameLoop::Screenshot(const LoopOptions& options) {
 
 int GameLoop::Benchmark(const LoopOptions& options) {
   double startup_ms = 0;
+  int bursts = 0;
+  const auto throw_burst = [&] {
+    ParticleBurst::Spawn(host_.scene(), BurstSpot(bursts), {1, 0.78f, 0.24f, 1}, kBenchmarkBurstParticles,
+                         static_cast<std::uint64_t>(bursts + 1));
+    ++bursts;
+  };
   for (int i = 0; i < kBenchmarkWarmUpFrames; ++i) {
     if (!PollEvents()) return 1;
+    // The last second of the warm-up throws bursts already, so the timing starts on a lot that
+    // has had its bursts in the air before (and the memory they take kept for reuse).
+    if (i >= kBenchmarkWarmUpFrames - 60 && i % kBenchmarkBurstFrames == 0) throw_burst();
     Frame(kFixedStep);
     window_.Swap();
     if (i == 0) {
@@ -154,17 +163,13 @@ int GameLoop::Benchmark(const LoopOptions& options) {
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(options.benchmarkFrames));
   FrameAllocations allocations;
-  int bursts = 0;
+  const int bursts_before = bursts;
   for (int i = 0; i < options.benchmarkFrames; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t before = AllocationsSoFar();
     if (!PollEvents()) break;
     // Purchases keep throwing bursts over the lot, so the timing counts their particles.
-    if (i % kBenchmarkBurstFrames == 0) {
-      ParticleBurst::Spawn(host_.scene(), BurstSpot(bursts), {1, 0.78f, 0.24f, 1}, kBenchmarkBurstParticles,
-                           static_cast<std::uint64_t>(bursts + 1));
-      ++bursts;
-    }
+    if (i % kBenchmarkBurstFrames == 0) throw_burst();
     Frame(kFixedStep);
     window_.Swap();
     // Count the drawing itself, not only the handing over of commands.
@@ -180,7 +185,7 @@ int GameLoop::Benchmark(const LoopOptions& options) {
   std::cout << Describe(Summarise(std::move(times)), startup_ms, size.x, size.y, renderer ? renderer : "unknown")
             << Describe(allocations)
             << fmt::format("bays with their car waiting when the timing began: {} of {}\n", full, open)
-            << fmt::format("purchase bursts thrown while timing: {} ({} on screen at a time)\n", bursts,
+            << fmt::format("purchase bursts thrown while timing: {} ({} on screen at a time)\n", bursts - bursts_before,
                            kBenchmarkBurstsAtOnce);
   return 0;
 }

@@ -78,8 +78,10 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
   }
 
   const bool timing = options.benchmarkFrames > 0;
-  // Fontconfig reads its caches on another thread while the window and its context open.
+  // Fontconfig reads its caches, and the sounds are made, on other threads while the window
+  // and its context open.
   std::future<std::string> font_file = std::async(std::launch::async, &app::TextCache::FindFontFile);
+  std::future<app::SoundFiles> sounds = std::async(std::launch::async, &app::MakeSoundFiles);
   std::string error;
   app::WindowOptions window_options;
   window_options.vsync = !options.screenshot && !timing;
@@ -126,7 +128,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
                            : std::shared_ptr<Preferences>(OpenPreferencesFile(options.dataDir / "progress.sqlite"));
   config.saveFolder = options.dataDir;
   Host host(config);
-  const app::DesktopServices services = app::ProvideServices(host, options.verbose);
+  const app::DesktopServices services = app::ProvideServices(host, options.verbose, sounds.get());
   // The movers show their planned paths through it; F3 draws them.
   host.Provide<DebugDraw>(std::make_shared<DebugDraw>());
   InstallTapResolver(host);

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace parklot::app {
 namespace {
@@ -29,6 +33,22 @@ void SilenceAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
+// Without /dev/snd alsa-lib has no card to open, and asking it costs a tenth of a second
+// of start-up; what it could still reach through its plugins, a sound server, SDL asks
+// directly. So only the servers are tried then (and the dummy driver after them, below),
+// unless the player named a driver.
+void SkipAlsaWithoutCards() {
+  if (SDL_getenv("SDL_AUDIODRIVER") || std::filesystem::exists("/dev/snd")) return;
+  std::string servers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string_view name = SDL_GetAudioDriver(i);
+    if (name != "pulseaudio" && name != "pipewire") continue;
+    if (!servers.empty()) servers += ',';
+    servers += name;
+  }
+  if (!servers.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, servers.c_str());
+}
+
 bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
@@ -38,8 +58,26 @@ bool OpenDevice() {
 
 }  // namespace
 
+SoundFiles MakeSoundFiles() {
+  SoundFiles files;
+  for (std::string_view name : area::clips::kAll) {
+    files.clips.emplace_back(std::string(name), WavFile(Synthesise(name)));
+  }
+  files.music = WavFile(Synthesise(area::clips::kMusic));
+  return files;
+}
+
 MixerAudio::MixerAudio(bool verbose) {
+  if (Open(verbose)) Load(MakeSoundFiles());
+}
+
+MixerAudio::MixerAudio(bool verbose, SoundFiles sounds) {
+  if (Open(verbose)) Load(std::move(sounds));
+}
+
+bool MixerAudio::Open(bool verbose) {
   if (!verbose) SilenceAlsa();
+  SkipAlsaWithoutCards();
   if (OpenDevice()) {
     status_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "unknown";
   } else {
@@ -48,19 +86,22 @@ MixerAudio::MixerAudio(bool verbose) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!OpenDevice()) {
       status_ = fmt::format("no sound: {} (and the dummy driver: {})", first, SDL_GetError());
-      return;
+      return false;
     }
     status_ = "dummy";
   }
   open_ = true;
   Mix_AllocateChannels(kChannels);
-  for (std::string_view name : area::clips::kAll) {
-    const std::vector<std::uint8_t> wav = WavFile(Synthesise(name));
+  return true;
+}
+
+void MixerAudio::Load(SoundFiles sounds) {
+  for (const auto& [name, wav] : sounds.clips) {
     if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1)) {
-      chunks_.emplace(std::string(name), chunk);
+      chunks_.emplace(name, chunk);
     }
   }
-  music_file_ = WavFile(Synthesise(area::clips::kMusic));
+  music_file_ = std::move(sounds.music);
   music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(music_file_.data(), static_cast<int>(music_file_.size())), 1);
 }
 

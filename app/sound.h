@@ -16,16 +16,26 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace parklot::app {
+
+// Every clip of the game and its music as WAV files in memory. Making them is pure
+// arithmetic (a tenth of a second), so the game starts it on another thread at once.
+struct SoundFiles {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> clips;
+  std::vector<std::uint8_t> music;
+};
+SoundFiles MakeSoundFiles();
 
 class MixerAudio final : public AudioService {
  public:
   static constexpr float kMusicFadeSeconds = 0.4f;
 
-  // Opens the device (or the dummy one) and makes every clip of the game.
+  // Opens the device (or the dummy one) and loads the sounds, made here or beforehand.
   explicit MixerAudio(bool verbose = false);
+  MixerAudio(bool verbose, SoundFiles sounds);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -49,6 +59,9 @@ class MixerAudio final : public AudioService {
   const std::string& status() const { return status_; }
 
  private:
+  // The device, or the dummy one; false (with the reason in status) when neither opens.
+  bool Open(bool verbose);
+  void Load(SoundFiles sounds);
   void ApplyMusicLevel();
 
   bool open_ = false;

@@ -43,11 +43,12 @@ CarController* CarPool::CreateNewCar(const Template& recipe) {
 void CarPool::Shuffle() {
   // A fresh sequence per call, drawn from the game's seeded source so a run replays exactly.
   Random sequence = host().random().Fork();
-  std::vector<std::pair<std::uint32_t, CarController*>> keyed;
-  keyed.reserve(pool.size());
-  for (CarController* car : pool) keyed.emplace_back(sequence.NextU32(), car);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) pool[i] = keyed[i].second;
+  keyed_.clear();
+  for (std::size_t i = 0; i < pool.size(); ++i) keyed_.push_back({sequence.NextU32(), i, pool[i]});
+  // A stable sort by key, without the buffer std::stable_sort takes from the heap.
+  std::sort(keyed_.begin(), keyed_.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.at < b.at; });
+  for (std::size_t i = 0; i < keyed_.size(); ++i) pool[i] = keyed_[i].car;
 }
 
 CarController* CarPool::GetCar() {

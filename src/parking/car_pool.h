@@ -6,6 +6,8 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace parklot {
@@ -40,6 +42,13 @@ class CarPool : public Component {
 
  private:
   void Shuffle();
+
+  struct Keyed {
+    std::uint32_t key;
+    std::size_t at;  // where it stood: equal keys keep their order
+    CarController* car;
+  };
+  std::vector<Keyed> keyed_;  // only within Shuffle, kept for its capacity
 };
 
 }  // namespace parklot

@@ -62,7 +62,7 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   lane.center = {bay.x, bay.z - kDriveInDistance * 0.5f};
   lane.half = {kRollInHalfWidth, kDriveInDistance * 0.5f + kRollInHalfLength};
   // Never for ever: a lane that stays shut is rolled into rather than the bay left empty.
-  for (float waited = 0; !GroundClear(scene(), {lane}, nullptr) && waited < kMostRollInWait;
+  for (float waited = 0; !GroundClear(scene(), lane, nullptr) && waited < kMostRollInWait;
        waited += host().time().deltaTime) {
     co_await NextFrame();
   }

@@ -134,4 +134,11 @@ GroundRect Footprint::Now() const {
   return kept_.rect;
 }
 
+bool GroundClear(const Scene& scene, const GroundRect& area, const GameObject* except) {
+  for (const Footprint* other : ActiveFootprints(scene)) {
+    if (&other->gameObject() != except && other->Blocks(area)) return false;
+  }
+  return true;
+}
+
 }  // namespace parklot

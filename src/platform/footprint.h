@@ -71,4 +71,7 @@ bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const
 // The turn about y of an object's forward direction, in degrees.
 float HeadingOf(const GameObject& object);
 
+// The same test for one area, for callers that would otherwise build a list of one each frame.
+bool GroundClear(const Scene& scene, const GroundRect& area, const GameObject* except);
+
 }  // namespace parklot

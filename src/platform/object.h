@@ -14,15 +14,18 @@
 
 #include "platform/notification.h"
 #include "platform/sequence.h"
+#include "platform/small_blocks.h"
 #include "platform/transform.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +44,13 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component();
+
+  // Payments, bursts and flights make and end components all the time: their memory is kept
+  // for the next (the sized delete hears the size of the whole derived component).
+  static void* operator new(std::size_t size) { return TakeSmallBlock(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { GiveBackSmallBlock(p, size); }
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
   GameObject& gameObject() const { return *object_; }
   Scene& scene() const;
@@ -70,7 +80,9 @@ class Component {
   template <typename... A, typename F>
   void Listen(Notification<A...>& notification, F&& handler, int tag = 0) {
     notification.Join(this, std::forward<F>(handler), tag);
-    leavers_.push_back([&notification, this, tag] { notification.Leave(this, tag); });
+    leavers_.push_back({&notification, tag, [](void* n, const Component* self, int t) {
+                          static_cast<Notification<A...>*>(n)->Leave(self, t);
+                        }});
   }
 
  protected:
@@ -100,7 +112,12 @@ class Component {
   bool takes_physics_steps_ = true;  // the same for OnPhysicsStep
   bool waiting_creation_ = false;    // in the scene's list of components to create
   std::uint64_t first_frame_order_ = 0;  // when it joined the components waiting for a first frame
-  std::vector<std::function<void()>> leavers_;
+  struct Leaver {
+    void* notification;
+    int tag;
+    void (*leave)(void* notification, const Component* self, int tag);
+  };
+  SmallVector<Leaver> leavers_;
 };
 
 class GameObject {
@@ -108,6 +125,10 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+
+  // Made and ended all the time, like components.
+  static void* operator new(std::size_t size) { return TakeSmallBlock(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { GiveBackSmallBlock(p, size); }
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -126,7 +147,7 @@ class GameObject {
   void KeepAcrossScenes();
 
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const SmallVector<GameObject*>& children() const { return children_; }
   // With keep_world the object stays where it is in the world.
   void SetParent(GameObject* parent, bool keep_world = false);
   GameObject* FindChild(std::string_view name) const;
@@ -207,7 +228,7 @@ class GameObject {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const SmallVector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
   friend class Scene;
@@ -238,8 +259,8 @@ class GameObject {
   std::string tag_;
   std::uint64_t id_;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  SmallVector<GameObject*> children_;
+  SmallVector<std::unique_ptr<Component>> components_;
   glm::vec3 local_position_{0};
   glm::quat local_rotation_{1, 0, 0, 0};
   glm::vec3 local_scale_{1};

@@ -5,6 +5,7 @@
 // Alpha(); the state is plain data, so tests can read where the particles are.
 
 #include "platform/object.h"
+#include "platform/small_blocks.h"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -27,7 +28,7 @@ class ParticleBurst : public Component {
   glm::vec4 colour{1, 0.78f, 0.24f, 1};
   float lifetime = 0.5f;
   float age = 0;
-  std::vector<Particle> particles;
+  SmallVector<Particle> particles;  // bursts come and go with every purchase
 
   // A burst of `count` particles at `at`. The spray's directions come from `seed`, so the
   // same burst looks the same in every run and draws nothing from the game's random sources.

@@ -22,6 +22,17 @@ void PreferenceValues::Put(std::string_view key, Value value) {
   }
 }
 
+void PreferenceValues::PutString(std::string_view key, std::string_view text) {
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (auto* held = std::get_if<std::string>(&it->second)) {
+      held->assign(text);
+      return;
+    }
+  }
+  Put(key, std::string(text));
+}
+
 void PreferenceValues::Erase(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);

@@ -23,6 +23,8 @@ class PreferenceValues {
   const Value* Find(std::string_view key) const;
 
   void Put(std::string_view key, Value value);
+  // The same for a text, written over the one the key holds (its memory reused) if it has one.
+  void PutString(std::string_view key, std::string_view text);
   void Erase(std::string_view key);
   void Clear() { values_.clear(); }
 

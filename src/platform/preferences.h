@@ -2,6 +2,7 @@
 // Key-value preferences: ints, floats and texts by key. A key holds one type at a time;
 // reading it as another type yields the caller's default. Safe to call from any thread.
 
+#include "platform/function_ref.h"
 #include "platform/preference_values.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ class Preferences {
 
   // Runs `writes` (calls of this store's setters and deletes) as one transaction: should the
   // process die on the way, either every one of them is stored or none is. Batches nest.
-  virtual void WriteAtomically(const std::function<void()>& writes) = 0;
+  virtual void WriteAtomically(FunctionRef<void()> writes) = 0;
 
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;

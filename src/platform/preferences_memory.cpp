@@ -24,9 +24,12 @@ class MemoryPreferences final : public Preferences {
 
   void SetInt(std::string_view key, int value) override { Put(key, value); }
   void SetFloat(std::string_view key, float value) override { Put(key, value); }
-  void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
+  void SetString(std::string_view key, std::string_view value) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    values_.PutString(key, value);
+  }
 
-  void WriteAtomically(const std::function<void()>& writes) override {
+  void WriteAtomically(FunctionRef<void()> writes) override {
     // Nothing outlives a crash here; holding the lock keeps other threads from seeing half.
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     writes();

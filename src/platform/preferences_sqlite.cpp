@@ -158,7 +158,7 @@ class FilePreferences final : public Preferences {
     }
   }
 
-  void WriteAtomically(const std::function<void()>& writes) override {
+  void WriteAtomically(FunctionRef<void()> writes) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (batch_depth_ > 0) {
       writes();

@@ -135,7 +135,8 @@ void Scene::ObjectDeactivated(GameObject& object) {
 
 void Scene::Destroy(GameObject& object) {
   if (object.destroy_requested_) return;
-  std::vector<GameObject*> stack{&object};
+  std::vector<GameObject*>& stack = destroy_walk_;
+  stack.assign(1, &object);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -154,7 +155,7 @@ void Scene::DestroyNow(GameObject& object) {
     StopSequencesOf(*c);
     CancelInvocationsOf(*c);
     if (c->created_) c->OnDestroyed();
-    for (auto& leave : c->leavers_) leave();
+    for (const Component::Leaver& l : c->leavers_) l.leave(l.notification, c.get(), l.tag);
     c->leavers_.clear();
   }
   host_->tweens().ForgetOwner(object);
@@ -245,10 +246,19 @@ void Scene::RunFrame() {
 
 bool Scene::StartSequence(Component& owner, std::string name, Sequence sequence) {
   if (!sequence.valid() || owner.destroyed_ || !owner.object_->activeInHierarchy()) return false;
-  auto entry = std::make_unique<RunningSequence>();
+  std::unique_ptr<RunningSequence> entry;
+  if (spare_sequences_.empty()) {
+    entry = std::make_unique<RunningSequence>();
+    entry->state = std::make_unique<SequenceState>();
+  } else {
+    entry = std::move(spare_sequences_.back());
+    spare_sequences_.pop_back();
+    *entry->state = SequenceState{};
+    entry->stopped = false;
+    entry->running = false;
+  }
   entry->owner = &owner;
   entry->name = std::move(name);
-  entry->state = std::make_unique<SequenceState>();
   entry->state->time = &time();
   entry->root = std::move(sequence);
   entry->root.Bind(entry->state.get());
@@ -280,7 +290,25 @@ bool Scene::IsSequenceRunning(const Component& owner, std::string_view name) con
 }
 
 void Scene::PruneSequences() {
-  std::erase_if(sequences_, [](const auto& s) { return (s->stopped || s->state->done) && !s->running; });
+  // Those left keep their order: it is the order they run in.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sequences_.size(); ++i) {
+    std::unique_ptr<RunningSequence>& s = sequences_[i];
+    if ((s->stopped || s->state->done) && !s->running) {
+      ended_sequences_.push_back(std::move(s));
+    } else {
+      if (kept != i) sequences_[kept] = std::move(s);
+      ++kept;
+    }
+  }
+  sequences_.resize(kept);
+  // The frames end only now, with the list whole again, in case what they hold starts another.
+  for (std::unique_ptr<RunningSequence>& s : ended_sequences_) {
+    s->root = Sequence();
+    s->owner = nullptr;
+    spare_sequences_.push_back(std::move(s));
+  }
+  ended_sequences_.clear();
 }
 
 void Scene::AddInvocation(Component& owner, std::string name, double delay, double interval,

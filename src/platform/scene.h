@@ -244,7 +244,11 @@ class Scene {
   CallbackList physics_calls_;
   mutable std::vector<std::unique_ptr<TypeIndex>> type_index_;  // by TypeSlot
   std::vector<GameObject*> pending_destroy_;
+  std::vector<GameObject*> destroy_walk_;  // only within Destroy, kept for its capacity
   std::vector<std::unique_ptr<RunningSequence>> sequences_;
+  // Ended entries, kept for the next sequences started: a steady game starts them all the time.
+  std::vector<std::unique_ptr<RunningSequence>> spare_sequences_;
+  std::vector<std::unique_ptr<RunningSequence>> ended_sequences_;  // only within PruneSequences
   std::deque<Invocation> invocations_;  // a deque keeps each call in place while others are added
 };
 

@@ -10,7 +10,7 @@ bool SequenceState::Ready() const {
     case Wake::Frame: return time->frameCount >= frame;
     case Wake::GameTime: return time->gameTime >= at;
     case Wake::RealTime: return time->realTime >= at;
-    case Wake::Until: return !until || until();
+    case Wake::Until: return !until || (*until)();
   }
   return true;
 }
@@ -32,7 +32,7 @@ void detail::UntilAwaiter::await_suspend(Sequence::Handle h) {
   SequenceState* s = h.promise().state;
   s->current = h;
   s->wake = SequenceState::Wake::Until;
-  s->until = *condition;
+  s->until = condition;
 }
 
 }  // namespace parklot

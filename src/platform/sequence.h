@@ -8,7 +8,10 @@
 //   }
 //   StartSequence("Blink", Blink());
 
+#include "platform/small_blocks.h"
+
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,7 +28,7 @@ struct SequenceState {
   Wake wake = Wake::Now;
   double at = 0;
   std::int64_t frame = 0;
-  std::function<bool()> until;
+  const std::function<bool()>* until = nullptr;  // lives in the waiting sequence's frame
   std::coroutine_handle<> current;  // the innermost step to resume
   bool done = false;
 
@@ -54,6 +57,10 @@ class [[nodiscard]] Sequence {
   struct promise_type {
     SequenceState* state = nullptr;
     std::coroutine_handle<> continuation;
+
+    // A steady game starts sequences all the time: their frames are kept for reuse.
+    static void* operator new(std::size_t size) { return TakeSmallBlock(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { GiveBackSmallBlock(frame, size); }
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -132,7 +139,8 @@ inline detail::WaitAwaiter WaitRealSeconds(double seconds) { return {SequenceSta
 // Resumes in the next frame.
 inline detail::WaitAwaiter NextFrame() { return {SequenceState::Wake::Frame, 0}; }
 // Resumes in the first frame in which the condition holds (checked once a frame). The
-// condition must be a named std::function in the sequence, for the reason given above:
+// condition must be a named std::function in the sequence, for the reason given above (the
+// wait holds on to it, without a copy, until it is met):
 //   const std::function<bool()> done = [request] { return request->isDone(); };
 //   co_await WaitUntil(done);
 inline detail::UntilAwaiter WaitUntil(const std::function<bool()>& condition) { return {&condition}; }

@@ -22,13 +22,11 @@ void RandomizeMaterial::Randomize() {
   if (!cached_) return;
   MeshRenderer* renderer = PaintableRenderer("repaint");
   if (!renderer) return;
-  std::vector<Material> materials = renderer->materials;
   if (randomEnabled) {
     // From the looks-only source, so painting a car never shifts the game's own draws.
     matCached.colour = host().looksRandom().ColorHSV(0, 1, 0, 1, 0, 1);
   }
-  materials[static_cast<std::size_t>(materialIndex)] = matCached;
-  renderer->materials = std::move(materials);
+  renderer->materials[static_cast<std::size_t>(materialIndex)] = matCached;
 }
 
 void RandomizeMaterial::SetVIP(int id) {
@@ -41,9 +39,7 @@ void RandomizeMaterial::SetVIP(int id) {
                VIPMaterials.size());
     return;
   }
-  std::vector<Material> materials = renderer->materials;
-  materials[static_cast<std::size_t>(materialIndex)] = VIPMaterials[static_cast<std::size_t>(id)];
-  renderer->materials = std::move(materials);
+  renderer->materials[static_cast<std::size_t>(materialIndex)] = VIPMaterials[static_cast<std::size_t>(id)];
 }
 
 MeshRenderer* RandomizeMaterial::PaintableRenderer(const char* action) const {

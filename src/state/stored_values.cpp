@@ -1,6 +1,8 @@
 #include "state/stored_values.h"
 
 #include <charconv>
+#include <cstddef>
+#include <string_view>
 
 namespace parklot {
 
@@ -25,7 +27,10 @@ ClockTicks ReadStoredTicks(const Preferences& preferences, std::string_view key)
 }
 
 void WriteStoredTicks(Preferences& preferences, std::string_view key, ClockTicks ticks) {
-  preferences.SetString(key, FormatTicks(ticks));
+  // The text FormatTicks gives, made without a string: the play time is stamped every few seconds.
+  char text[24];
+  const char* end = std::to_chars(text, text + sizeof text, ticks).ptr;  // 20 characters at most
+  preferences.SetString(key, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 double SecondsSinceStored(const Preferences& preferences, const WallClock& clock, std::string_view key) {

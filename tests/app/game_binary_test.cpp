@@ -220,7 +220,9 @@ TEST(GameBinary, ASteadyDrawnFrameOfAFullLotAllocatesNothing) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("bays with their car waiting when the timing began: 2 of 2"), std::string::npos)
       << "the lot must be full for the figure to count:\n" << run.out;
-  EXPECT_NE(run.out.find("drawing 0.00)"), std::string::npos) << run.out;
+  // Polling, the bursts thrown, the host's step, the drawing and the swap all included.
+  EXPECT_NE(run.out.find("allocations a frame: 0.00 (the host's step 0.00, drawing 0.00)"), std::string::npos)
+      << run.out;
 }
 
 TEST(GameBinary, WithoutADisplayItSaysSoInOneLine) {

@@ -52,3 +52,43 @@ TEST(FootprintTest, FollowsItsObjectsPositionAndTurn) {
 
 }  // namespace
 }  // namespace parklot
+
+namespace parklot {
+namespace {
+
+TEST(FootprintTest, GroundClearOfOneAreaAnswersAsTheListOfIt) {
+  testing::HostFixture f;
+  auto place = [&](const char* name, glm::vec3 at) -> GameObject& {
+    GameObject& car = f.scene().CreateObject(name);
+    car.SetPosition(at);
+    car.AddComponent<Footprint>().half = {1, 2};
+    return car;
+  };
+  GameObject& parked = place("parked", {0, 0, 0});
+  GameObject& leaving = place("leaving", {10, 0, 0});
+  leaving.GetComponent<Footprint>()->claim.push_back({{10, -5}, {1, 2}, 0});  // the lane behind it
+  GameObject& away = place("away", {30, 0, 0});
+  away.SetActive(false);
+  f.Frame();
+
+  struct Case {
+    const char* what;
+    GroundRect area;
+    const GameObject* except;
+    bool clear;
+  };
+  const Case cases[] = {
+      {"open ground", {{5, 0}, {1, 1}, 0}, nullptr, true},
+      {"over a parked car", {{0, 1}, {1, 1}, 0}, nullptr, false},
+      {"over that car, asked for by itself", {{0, 1}, {1, 1}, 0}, &parked, true},
+      {"over what another car claims", {{10, -5}, {1, 1}, 0}, nullptr, false},
+      {"over a car switched off", {{30, 0}, {1, 1}, 0}, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GroundClear(f.scene(), c.area, c.except), c.clear) << c.what;
+    EXPECT_EQ(GroundClear(f.scene(), std::vector<GroundRect>{c.area}, c.except), c.clear) << c.what << " (as a list)";
+  }
+}
+
+}  // namespace
+}  // namespace parklot

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+
 namespace parklot {
 namespace {
 
@@ -162,6 +165,59 @@ TEST_F(SequenceTest, DelayedAndRepeatingInvocationsByName) {
   f.scene().Destroy(r.gameObject());
   f.Run(1.0);
   EXPECT_EQ(once, 2);
+}
+
+// Frames are recycled through the small blocks' free lists: a frame handed out
+// again must be whole and its own, whatever size it has and whatever ran in it before.
+struct Holder : Component {
+  int intact = 0, broken = 0;
+
+  template <std::size_t N>
+  Sequence Hold(unsigned char tag, int frames) {
+    std::array<unsigned char, N> local;
+    local.fill(tag);
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    bool whole = true;
+    for (unsigned char b : local) whole = whole && b == tag;
+    ++(whole ? intact : broken);
+  }
+};
+
+TEST_F(SequenceTest, RecycledFramesOfEverySizeKeepTheirOwnLocals) {
+  auto& h = f.scene().CreateObject("h").AddComponent<Holder>();
+  int started = 0;
+  for (int round = 0; round < 6; ++round) {
+    // Lengths that differ, so frames end and are handed out again while others still wait;
+    // 6000 bytes is past the largest size kept.
+    const auto tag = static_cast<unsigned char>(round * 16);
+    h.StartSequence("small", h.Hold<8>(tag + 1, 1 + round % 3));
+    h.StartSequence("mid", h.Hold<200>(tag + 2, 2));
+    h.StartSequence("mid", h.Hold<200>(tag + 3, 3));
+    h.StartSequence("large", h.Hold<1500>(tag + 4, 1 + round % 2));
+    h.StartSequence("huge", h.Hold<6000>(tag + 5, 2));
+    started += 5;
+    f.Frame();
+    f.Frame();
+  }
+  f.Run(0.2);
+  EXPECT_EQ(h.broken, 0);
+  EXPECT_EQ(h.intact, started);
+}
+
+TEST_F(SequenceTest, AnEndedSequencesFrameIsKeptForTheNext) {
+  auto& h = f.scene().CreateObject("h").AddComponent<Holder>();
+  h.StartSequence("first", h.Hold<300>(1, 1));
+  const std::size_t before = KeptSmallBlocks();
+  f.Frame();  // it ends, and the scene lets go of it at the end of the frame
+  EXPECT_EQ(KeptSmallBlocks(), before + 1);
+  h.StartSequence("second", h.Hold<300>(2, 1));
+  EXPECT_EQ(KeptSmallBlocks(), before) << "the new sequence took the kept frame";
+  // A stopped sequence's frame is kept as well.
+  h.StopSequence("second");
+  f.Frame();
+  EXPECT_EQ(KeptSmallBlocks(), before + 1);
+  EXPECT_EQ(h.intact, 1);
+  EXPECT_EQ(h.broken, 0);
 }
 
 }  // namespace
