@@ -350,7 +350,13 @@ std::optional<glm::vec3> NavMesh::SamplePosition(glm::vec3 point, float maxDista
 
 NavPath NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const {
   NavPath path;
-  if (!query_ || !Finite(from) || !Finite(to)) return path;
+  path.status = CalculatePath(from, to, areaMask, path.corners);
+  return path;
+}
+
+NavPathStatus NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask, std::vector<glm::vec3>& out) const {
+  out.clear();
+  if (!query_ || !Finite(from) || !Finite(to)) return NavPathStatus::Failed;
   const dtQueryFilter filter = FilterFor(areaMask);
   const float extents[3] = {settings_.endpointSearch, settings_.agentHeight, settings_.endpointSearch};
   dtPolyRef start_ref = 0;
@@ -358,14 +364,16 @@ NavPath NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const
   glm::vec3 start = from;
   glm::vec3 end = to;
   if (dtStatusFailed(query_->findNearestPoly(&from.x, extents, &filter, &start_ref, &start.x)) || start_ref == 0)
-    return path;
-  if (dtStatusFailed(query_->findNearestPoly(&to.x, extents, &filter, &end_ref, &end.x)) || end_ref == 0) return path;
+    return NavPathStatus::Failed;
+  if (dtStatusFailed(query_->findNearestPoly(&to.x, extents, &filter, &end_ref, &end.x)) || end_ref == 0) {
+    return NavPathStatus::Failed;
+  }
 
   std::array<dtPolyRef, kMaxPathPolys> corridor{};
   int corridor_size = 0;
   const dtStatus found =
       query_->findPath(start_ref, end_ref, &start.x, &end.x, &filter, corridor.data(), &corridor_size, kMaxPathPolys);
-  if (dtStatusFailed(found) || corridor_size == 0) return path;
+  if (dtStatusFailed(found) || corridor_size == 0) return NavPathStatus::Failed;
   const bool partial = corridor[corridor_size - 1] != end_ref || dtStatusDetail(found, DT_PARTIAL_RESULT);
   if (partial) {
     // Leads to the point nearest the goal on the last polygon reached.
@@ -376,12 +384,11 @@ NavPath NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const
   int corner_count = 0;
   const dtStatus straight = query_->findStraightPath(&start.x, &end.x, corridor.data(), corridor_size, corners.data(),
                                                      nullptr, nullptr, &corner_count, kMaxCorners);
-  if (dtStatusFailed(straight) || corner_count == 0) return path;
-  path.corners.reserve(static_cast<std::size_t>(corner_count));
-  for (int i = 0; i < corner_count; ++i) path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+  if (dtStatusFailed(straight) || corner_count == 0) return NavPathStatus::Failed;
+  out.reserve(static_cast<std::size_t>(corner_count));
+  for (int i = 0; i < corner_count; ++i) out.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
   const bool cut_short = dtStatusDetail(straight, DT_BUFFER_TOO_SMALL);
-  path.status = partial || cut_short ? NavPathStatus::Partial : NavPathStatus::Complete;
-  return path;
+  return partial || cut_short ? NavPathStatus::Partial : NavPathStatus::Complete;
 }
 
 std::vector<std::vector<glm::vec3>> NavMesh::Outlines() const {

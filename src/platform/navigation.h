@@ -91,6 +91,8 @@ class NavMesh {
   std::optional<glm::vec3> SamplePosition(glm::vec3 point, float maxDistance, int areaMask) const;
 
   NavPath CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const;
+  // The same into `corners`, whose room is kept from one call to the next.
+  NavPathStatus CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask, std::vector<glm::vec3>& corners) const;
 
   // The outline of every polygon of the mesh, for a debug view.
   std::vector<std::vector<glm::vec3>> Outlines() const;

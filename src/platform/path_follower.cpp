@@ -39,8 +39,9 @@ void TurnToward(GameObject& object, const glm::vec3& direction, float max_degree
 
 }  // namespace
 
-void PathFollower::Follow(std::vector<glm::vec3> corners, std::size_t reverseTo) {
-  corners_ = std::move(corners);
+void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo) {
+  // Copied into the list it keeps, so a new plan reuses its room.
+  corners_.assign(corners.begin(), corners.end());
   next_ = corners_.size() > 1 ? 1 : 0;
   reverse_end_ = reverseTo;
 }
@@ -238,9 +239,20 @@ glm::vec3 PathFollower::PointOnLeg(const glm::vec3& position, float distance) co
 }
 
 std::vector<glm::vec3> PlanDrive(const NavMesh* mesh, const glm::vec3& from, const glm::vec3& goal, int areaMask) {
-  if (!mesh) return {from, goal};
-  NavPath path = mesh->CalculatePath(from, goal, areaMask);
-  return path.found() ? std::move(path.corners) : std::vector<glm::vec3>{};
+  std::vector<glm::vec3> corners;
+  PlanDrive(mesh, from, goal, areaMask, corners);
+  return corners;
+}
+
+bool PlanDrive(const NavMesh* mesh, const glm::vec3& from, const glm::vec3& goal, int areaMask,
+               std::vector<glm::vec3>& corners) {
+  if (!mesh) {
+    corners.assign({from, goal});
+    return true;
+  }
+  if (mesh->CalculatePath(from, goal, areaMask, corners) != NavPathStatus::Failed) return true;
+  corners.clear();
+  return false;
 }
 
 }  // namespace parklot

@@ -32,7 +32,9 @@ class PathFollower {
   // Follows the corners from the object's current position; the first corner is taken as the
   // start and skipped. Keeps the current speed, so a new plan does not jolt the drive.
   // A car (see DriveSettings::turnRadius) drives the legs up to corner `reverseTo` backwards.
-  void Follow(std::vector<glm::vec3> corners, std::size_t reverseTo = 0);
+  void Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo = 0);
+  // Room for a path of this many corners, so following one never allocates.
+  void Reserve(std::size_t corners) { corners_.reserve(corners); }
   // Forgets the path and stands still.
   void Clear();
   // Keeps the path but stands still; the next drive starts from rest.
@@ -71,5 +73,8 @@ class PathFollower {
 // Plans a drive to `goal`: over the mesh on the mask when there is one, else in a straight
 // line. Empty when the mesh has no path to the goal.
 std::vector<glm::vec3> PlanDrive(const NavMesh* mesh, const glm::vec3& from, const glm::vec3& goal, int areaMask);
+// The same into `corners` (its room kept between calls); false, and no corners, without a path.
+bool PlanDrive(const NavMesh* mesh, const glm::vec3& from, const glm::vec3& goal, int areaMask,
+               std::vector<glm::vec3>& corners);
 
 }  // namespace parklot

@@ -69,11 +69,12 @@ void PathMover::Plan(const glm::vec3& goal) {
   planned_ = true;
   planned_goal_ = goal;
   since_plan_ = 0;
+  // Every list below is one the mover keeps, so planning again reuses its room.
+  std::vector<glm::vec3>& corners = plan_corners_;
   GameObject* target = destination_ ? destination_->target.get() : nullptr;
   if (!(alignRun > 0 && turnRadius > 0 && target)) {
-    std::vector<glm::vec3> corners = PlanDrive(mesh, from, goal, areaMask);
-    if (corners.empty()) corners = {from, goal};
-    follower_.Follow(std::move(corners));
+    if (!PlanDrive(mesh, from, goal, areaMask, corners)) corners.assign({from, goal});
+    follower_.Follow(corners);
     return;
   }
 
@@ -83,11 +84,11 @@ void PathMover::Plan(const glm::vec3& goal) {
   const glm::vec3 along = target->forward();
   const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * alignRun;
   const GroundPose run{Flat(run_start), heading};
-  std::vector<glm::vec3> lanes = PlanDrive(mesh, from, run_start, areaMask);
-  if (lanes.empty()) lanes = {from, run_start};
+  std::vector<glm::vec3>& lanes = plan_lanes_;
+  if (!PlanDrive(mesh, from, run_start, areaMask, lanes)) lanes.assign({from, run_start});
   // Far enough back for the turns to fit the radius without loops.
   const PointBack join = WalkBack(lanes, kJoinRadii * turnRadius);
-  std::vector<glm::vec3> corners;
+  corners.clear();
   std::size_t reverse_to = 0;
   const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
@@ -96,8 +97,7 @@ void PathMover::Plan(const glm::vec3& goal) {
   };
   if (join.found) {
     corners.assign(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(join.leg));
-    const auto turns = ShortestTurningPath({join.at, join.heading}, run, turnRadius);
-    if (turns) add(turns->points);
+    if (ShortestTurningPath({join.at, join.heading}, run, turnRadius, plan_turns_)) add(plan_turns_.points);
   } else {
     // Close by, planned from the car itself: when the turns alone would loop round, the car
     // first backs up a little, as a driver does to get into a tight stall.
@@ -109,31 +109,38 @@ void PathMover::Plan(const glm::vec3& goal) {
         return mesh->SamplePosition({p.x, from.y, p.y}, kOnGround, areaMask).has_value();
       });
     };
-    std::optional<TurningPath> best = ShortestTurningPath(here, run, turnRadius);
-    std::vector<glm::vec2> best_back;
-    float best_length = best && best->largestTurn <= 180 ? best->length : std::numeric_limits<float>::max();
-    if (best_length == std::numeric_limits<float>::max()) best.reset();
+    TurningPath& best = plan_best_;
+    bool has_best = ShortestTurningPath(here, run, turnRadius, best);
+    std::vector<glm::vec2>& best_back = plan_best_back_;
+    best_back.clear();
+    float best_length = has_best && best.largestTurn <= 180 ? best.length : std::numeric_limits<float>::max();
+    if (best_length == std::numeric_limits<float>::max()) has_best = false;
     for (const float back : kBackUps) {
       for (const int bend : {1, -1, 0}) {
-        std::vector<glm::vec2> backing{here.position};
+        std::vector<glm::vec2>& backing = plan_backing_;
+        backing.assign(1, here.position);
         for (float d = 0.25f; d < back + 0.125f; d += 0.25f) backing.push_back(BackUp(here, d, turnRadius, bend).position);
         const GroundPose there = BackUp(here, back, turnRadius, bend);
-        auto turns = ShortestTurningPath(there, run, turnRadius);
-        if (!turns || turns->largestTurn > 180 || back + turns->length >= best_length) continue;
-        if (!on_ground(backing) || !on_ground(turns->points)) continue;
-        best_length = back + turns->length;
-        best = std::move(turns);
-        best_back = std::move(backing);
+        TurningPath& turns = plan_turns_;
+        if (!ShortestTurningPath(there, run, turnRadius, turns) || turns.largestTurn > 180 ||
+            back + turns.length >= best_length) {
+          continue;
+        }
+        if (!on_ground(backing) || !on_ground(turns.points)) continue;
+        best_length = back + turns.length;
+        std::swap(best, turns);
+        has_best = true;
+        std::swap(best_back, backing);
       }
     }
-    if (!best) best = ShortestTurningPath(here, run, turnRadius);
+    if (!has_best) has_best = ShortestTurningPath(here, run, turnRadius, best);
     add(best_back);
     if (!best_back.empty()) reverse_to = corners.size() - 1;
-    if (best) add(best->points);
+    if (has_best) add(best.points);
   }
   if (corners.empty()) corners.push_back(from);
   corners.push_back(goal);
-  follower_.Follow(std::move(corners), reverse_to);
+  follower_.Follow(corners, reverse_to);
 }
 
 void PathMover::GiveWay() {
@@ -216,6 +223,19 @@ void PathMover::ShowPath() {
   for (std::size_t i = 1; i < corners.size(); ++i) picture.lines.push_back({corners[i - 1] + lift, corners[i] + lift, colour});
   if (!corners.empty()) picture.spheres.push_back({corners.back() + lift, 0.3f, colour});
   debug->Show(this, std::move(picture));
+}
+
+void PathMover::OnCreate() {
+  // Room for the longest plans a lot makes, taken once, so that no plan later allocates.
+  constexpr std::size_t kCorners = 320, kLanes = 64, kTurnPoints = 256, kBacking = 32, kSweep = 32;
+  plan_corners_.reserve(kCorners);
+  plan_lanes_.reserve(kLanes);
+  plan_turns_.points.reserve(kTurnPoints);
+  plan_best_.points.reserve(kTurnPoints);
+  plan_backing_.reserve(kBacking);
+  plan_best_back_.reserve(kBacking);
+  sweep_.reserve(kSweep);
+  follower_.Reserve(kCorners);
 }
 
 void PathMover::OnSwitchedOff() {

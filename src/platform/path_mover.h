@@ -24,6 +24,7 @@
 #include "platform/notification.h"
 #include "platform/object.h"
 #include "platform/path_follower.h"
+#include "platform/turning_path.h"
 
 #include <glm/vec3.hpp>
 
@@ -58,6 +59,7 @@ class PathMover : public Component {
   const PathMover* givingWayTo() const { return giving_way_to_; }
 
  protected:
+  void OnCreate() override;
   void OnFrame() override;
   void OnSwitchedOff() override;
   void OnDestroyed() override;
@@ -81,6 +83,13 @@ class PathMover : public Component {
   float waited_ = 0;
   bool blocked_ = false;
   std::vector<GroundRect> sweep_;  // kept between frames: the ground ahead, without allocating
+  // Kept between plans for the same reason.
+  std::vector<glm::vec3> plan_corners_;
+  std::vector<glm::vec3> plan_lanes_;
+  TurningPath plan_turns_;
+  TurningPath plan_best_;
+  std::vector<glm::vec2> plan_backing_;
+  std::vector<glm::vec2> plan_best_back_;
 };
 
 }  // namespace parklot

@@ -90,7 +90,13 @@ PlanePose Drive(PlanePose pose, Piece piece, double length) {
 }  // namespace
 
 std::optional<TurningPath> ShortestTurningPath(const GroundPose& from, const GroundPose& to, float radius, float step) {
-  if (!(radius > 0) || !(step > 0) || !std::isfinite(radius)) return std::nullopt;
+  TurningPath path;
+  if (!ShortestTurningPath(from, to, radius, path, step)) return std::nullopt;
+  return path;
+}
+
+bool ShortestTurningPath(const GroundPose& from, const GroundPose& to, float radius, TurningPath& path, float step) {
+  if (!(radius > 0) || !(step > 0) || !std::isfinite(radius)) return false;
   const double r = radius;
   const PlanePose start{from.position.y / r, from.position.x / r, glm::radians(static_cast<double>(from.heading))};
   const PlanePose goal{to.position.y / r, to.position.x / r, glm::radians(static_cast<double>(to.heading))};
@@ -116,10 +122,11 @@ std::optional<TurningPath> ShortestTurningPath(const GroundPose& from, const Gro
       best = &word;
     }
   }
-  if (!best) return std::nullopt;
+  if (!best) return false;
 
-  TurningPath path;
   path.length = static_cast<float>(best_length * r);
+  path.largestTurn = 0;
+  path.points.clear();
   for (int i = 0; i < 3; ++i) {
     if (best->pieces[i] != Piece::Straight) {
       path.largestTurn = std::max(path.largestTurn, static_cast<float>(glm::degrees(best->lengths[i])));
@@ -145,7 +152,7 @@ std::optional<TurningPath> ShortestTurningPath(const GroundPose& from, const Gro
     at = Drive(at, best->pieces[i], length);
   }
   path.points.back() = to.position;
-  return path;
+  return true;
 }
 
 GroundPose BackUp(const GroundPose& from, float distance, float radius, int bend) {

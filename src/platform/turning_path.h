@@ -30,5 +30,9 @@ GroundPose BackUp(const GroundPose& from, float distance, float radius, int bend
 
 std::optional<TurningPath> ShortestTurningPath(const GroundPose& from, const GroundPose& to, float radius,
                                                float step = 0.25f);
+// The same into `path` (the room of its points kept between calls); false, leaving `path` as
+// it was, where the optional form gives none.
+bool ShortestTurningPath(const GroundPose& from, const GroundPose& to, float radius, TurningPath& path,
+                         float step = 0.25f);
 
 }  // namespace parklot

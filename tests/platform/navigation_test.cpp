@@ -69,6 +69,17 @@ TEST_F(NavMeshTest, AreasAreNumberedInListedOrder) {
   EXPECT_EQ(mesh.AreaIndex("Lane_a"), -1);
 }
 
+// Corners written into a kept list are the path's own: what the list held before is gone,
+// and a failed search leaves it empty.
+TEST_F(NavMeshTest, APathIntoAKeptListIsThePathItself) {
+  std::vector<glm::vec3> kept(7, glm::vec3(99));
+  const NavPath path = mesh.CalculatePath({25, 0, 3}, {3, 0, 25}, kLanes);
+  EXPECT_EQ(mesh.CalculatePath({25, 0, 3}, {3, 0, 25}, kLanes, kept), path.status);
+  EXPECT_EQ(kept, path.corners);
+  EXPECT_EQ(mesh.CalculatePath({25, 0, 3}, {3, 0, 25}, 0, kept), NavPathStatus::Failed);
+  EXPECT_TRUE(kept.empty());
+}
+
 TEST_F(NavMeshTest, PathOnTheLanesGoesRoundTheInnerCorner) {
   const NavPath path = mesh.CalculatePath({25, 0, 3}, {3, 0, 25}, kLanes);
   ASSERT_EQ(path.status, NavPathStatus::Complete);

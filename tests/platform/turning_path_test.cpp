@@ -53,6 +53,24 @@ TEST(TurningPathTest, EndsOnTheGoalPoseNeverTurningTighterThanTheRadius) {
   }
 }
 
+// The form that fills a kept path gives the same drive, whatever the path held before, and
+// leaves the path alone where there is none.
+TEST(TurningPathTest, AKeptPathIsRefilledWithTheSameDrive) {
+  TurningPath kept;
+  const GroundPose from{{0, 0}, 0};
+  for (const GroundPose to : {GroundPose{{0, -4}, 180}, GroundPose{{6, 6}, 90}, GroundPose{{0, 12}, 0}}) {
+    const auto fresh = ShortestTurningPath(from, to, 3.5f);
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(ShortestTurningPath(from, to, 3.5f, kept));
+    EXPECT_EQ(kept.points, fresh->points);
+    EXPECT_EQ(kept.length, fresh->length);
+    EXPECT_EQ(kept.largestTurn, fresh->largestTurn);
+  }
+  const TurningPath before = kept;
+  EXPECT_FALSE(ShortestTurningPath(from, {{0, 5}, 0}, -1, kept));
+  EXPECT_EQ(kept.points, before.points);
+}
+
 TEST(TurningPathTest, NoPathForARadiusOrStepThatIsNotPositive) {
   EXPECT_FALSE(ShortestTurningPath({}, {{0, 5}, 0}, 0));
   EXPECT_FALSE(ShortestTurningPath({}, {{0, 5}, 0}, -2));
