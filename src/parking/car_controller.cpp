@@ -68,6 +68,10 @@ void CarController::OnCreate() {
     if (highlight) highlight->SetActive(car == this);
   });
   if (aiPathMover) Listen(aiPathMover->OnTargetReached, [this] { OnMovementCompleted(); });
+  // Room for the longest back-out's claim, so no back-out allocates.
+  const std::size_t claim_steps = static_cast<std::size_t>(kBackOutAway / kClaimStep) + 2;
+  if (auto* footprint = self.GetComponent<Footprint>()) footprint->claim.reserve(claim_steps);
+  swept_.reserve(claim_steps);
 }
 
 void CarController::Reset() {
@@ -273,7 +277,8 @@ Sequence CarController::BackOutWhenClear() {
       footprint->claim.push_back(rect);
     }
     // Without the margin: a car that stopped at the claim's edge is out of the way.
-    std::vector<GroundRect> swept = footprint->claim;
+    std::vector<GroundRect>& swept = swept_;
+    swept.assign(footprint->claim.begin(), footprint->claim.end());
     for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
     const auto clear = [&] { return GroundClear(scene(), swept, &self); };
     // Never for ever: a car that cannot make way is backed past rather than left standing.
@@ -302,17 +307,18 @@ Sequence CarController::BackOutWhenClear() {
 // Backs `distance` units in distance / 10 s, on the circle of the back-out when it bends.
 void CarController::BackOut(const GroundPose& start, float distance, int bend, std::function<void()> done) {
   GameObject& self = gameObject();
-  const float y = self.position().y;
-  const glm::quat start_rotation = self.rotation();
+  // Kept on the car, so the tween's step captures only the car and needs no heap.
+  back_out_ = {start, self.rotation(), bend, self.position().y};
   host()
       .tweens()
       .Custom(self, this, 0, distance, distance / 10.0f,
-              [this, start, start_rotation, bend, y](float backed) {
-                const GroundPose at = BackUp(start, backed, kBackOutRadius, bend);
+              [this](float backed) {
+                const BackOutPath& path = back_out_;
+                const GroundPose at = BackUp(path.start, backed, kBackOutRadius, path.bend);
                 GameObject& car = gameObject();
-                car.SetPosition({at.position.x, y, at.position.y});
-                car.SetRotation(glm::angleAxis(glm::radians(at.heading - start.heading), glm::vec3(0, 1, 0)) *
-                                start_rotation);
+                car.SetPosition({at.position.x, path.y, at.position.y});
+                car.SetRotation(glm::angleAxis(glm::radians(at.heading - path.start.heading), glm::vec3(0, 1, 0)) *
+                                path.rotation);
               })
       .SetEase(Ease::InSine)
       .OnComplete(std::move(done));

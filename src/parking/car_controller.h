@@ -8,10 +8,13 @@
 
 #include "parking/side.h"
 #include "platform/notification.h"
+#include "platform/footprint.h"
 #include "platform/object.h"
 #include "platform/sequence.h"
 #include "platform/services/audio.h"
 #include "platform/turning_path.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <functional>
 #include <vector>
@@ -151,6 +154,15 @@ class CarController : public Component {
 
   BoxCollider* collider_ = nullptr;
   bool leaving_ = false;
+  // The back-out under way, and the ground it waits for: kept so that neither allocates.
+  struct BackOutPath {
+    GroundPose start;
+    glm::quat rotation{1, 0, 0, 0};
+    int bend = 0;
+    float y = 0;
+  };
+  BackOutPath back_out_;
+  std::vector<GroundRect> swept_;
 };
 
 }  // namespace parklot
