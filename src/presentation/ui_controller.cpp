@@ -198,12 +198,31 @@ void UIController::Collect(GameObject& money, float amount, bool vip) {
   tweens.Scale(image, glm::vec3(kFlightScale), kFlightSeconds).SetEase(Ease::Linear);
   // The goal is where the counter's icon is now; a flight never chases it.
   const glm::vec3 goal = target ? target->position() : image.position();
-  GameObject* pick_up = &money;
-  GameObject* flying = &image;
   flying_ += amount;
-  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, pick_up, flying, amount, vip] {
-    Land(*pick_up, *flying, amount, vip);
+  const std::uint32_t slot = KeepFlight({.money = &money, .image = &image, .amount = amount, .vip = vip});
+  tweens.Move(image, goal, kFlightSeconds).SetEase(Ease::InOutSine).OnComplete([this, slot] {
+    const Flight flight = TakeFlight(slot);
+    Land(*flight.money, *flight.image, flight.amount, flight.vip);
   });
+}
+
+std::uint32_t UIController::KeepFlight(const Flight& flight) {
+  if (free_flights_.empty()) {
+    flights_.push_back(flight);
+    // Room for as many slots as there are, so handing one back never allocates.
+    free_flights_.reserve(flights_.capacity());
+    return static_cast<std::uint32_t>(flights_.size() - 1);
+  }
+  const std::uint32_t slot = free_flights_.back();
+  free_flights_.pop_back();
+  flights_[slot] = flight;
+  return slot;
+}
+
+UIController::Flight UIController::TakeFlight(std::uint32_t slot) {
+  const Flight flight = flights_[slot];
+  free_flights_.push_back(slot);
+  return flight;
 }
 
 void UIController::Land(GameObject& money, GameObject& image, float amount, bool vip) {
@@ -226,24 +245,26 @@ void UIController::Land(GameObject& money, GameObject& image, float amount, bool
 
 void UIController::FadeAway(GameObject& image, GameObject* money) {
   Image* picture = image.GetComponent<Image>();
-  GameObject* flying = &image;
   // The coin's opacity group fades it with what is drawn on it (its "$").
   OpacityGroup* whole = image.GetComponent<OpacityGroup>();
-  const float alpha = picture->colour.a;
+  const std::uint32_t slot =
+      KeepFlight({.money = money, .image = &image, .picture = picture, .whole = whole, .alpha = picture->colour.a});
   host()
       .tweens()
       .Custom(image, picture, 1, 0, kFadeSeconds,
-              [picture, whole, alpha](float share) {
-                if (whole) {
-                  whole->alpha = share;
+              [this, slot](float share) {
+                const Flight& flight = flights_[slot];
+                if (flight.whole) {
+                  flight.whole->alpha = share;
                 } else {
-                  picture->colour.a = alpha * share;
+                  flight.picture->colour.a = flight.alpha * share;
                 }
               })
-      .OnComplete([this, money, flying] {
+      .OnComplete([this, slot] {
+        const Flight flight = TakeFlight(slot);
         if (auto* haptics = host().Find<HapticsService>()) haptics->Play(HapticPattern::SoftImpact);
-        if (money) scene().Destroy(*money);
-        scene().Destroy(*flying);
+        if (flight.money) scene().Destroy(*flight.money);
+        scene().Destroy(*flight.image);
       });
 }
 

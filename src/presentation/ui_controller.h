@@ -14,7 +14,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace parklot {
 
@@ -100,6 +102,22 @@ class UIController : public Component {
   GameObject& MakeFlyingImage();
   void Land(GameObject& money, GameObject& image, float amount, bool vip);
   void FadeAway(GameObject& image, GameObject* money);
+
+  // A coin in flight or fading: kept here and named by its slot in the tweens' callbacks, so
+  // that each callback holds two words and the tween engine needs no heap for it.
+  struct Flight {
+    GameObject* money = nullptr;
+    GameObject* image = nullptr;
+    Image* picture = nullptr;
+    OpacityGroup* whole = nullptr;
+    float amount = 0;
+    float alpha = 1;
+    bool vip = false;
+  };
+  std::uint32_t KeepFlight(const Flight& flight);
+  Flight TakeFlight(std::uint32_t slot);
+  std::vector<Flight> flights_;
+  std::vector<std::uint32_t> free_flights_;
 
   bool reported_no_camera_ = false;
   // Payments whose image is still flying to the counter.
