@@ -64,7 +64,9 @@ int CarCanvas::SetVip(bool isVip, std::function<void()> onClaim) {
     tweens.PunchScale(button, glm::vec3(kBadgePunch), kBadgePunchSeconds, 1, 1)
         .SetEase(Ease::Linear)
         .SetLoops(-1, LoopType::Restart);
-    vipButton->SetListener([this, claim = std::move(onClaim)] { VIPRewardedClaim(claim); });
+    // Kept on the overlay, so the listener holds only the overlay and needs no heap.
+    vip_claim_ = std::move(onClaim);
+    vipButton->SetListener([this] { VIPRewardedClaim(vip_claim_); });
   }
   return car_price::VipIncrement(isVip, RemoteVariables::vip_additional_price);
 }

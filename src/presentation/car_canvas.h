@@ -58,6 +58,7 @@ class CarCanvas : public Component {
   void VIPRewardedClaim(std::function<void()> callback);
 
  private:
+  std::function<void()> vip_claim_;
   void StartBar(float duration, std::function<void()> callBack);
   void CancelBar();
   void Punch(GameObject* element);
