@@ -39,7 +39,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace parklot {
 namespace {
 
-// The first area with everything bought, played by the bot for a minute first, so the lot is
+// The first area with everything bought, played by the bot for three minutes first, so the lot is
 // full and cars drive in, park, pay and leave during the minute measured; the bot buys the gate
 // to the next area only later. Only the host's frame is counted, not the bot's look at the screen.
 void BM_LogicFrameOfAFullArea(benchmark::State& state) {
@@ -66,7 +66,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
     bot.Observe(host);
     log::TakeLines();
   };
-  while (host.time().gameTime < 60) frame(nullptr);
+  while (host.time().gameTime < 180) frame(nullptr);
 
   long counted = 0;
   long frames = 0;
