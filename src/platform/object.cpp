@@ -44,6 +44,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
+  found_.fill({});
+  found_next_ = 0;
   scene_->Register(ref);
 }
 

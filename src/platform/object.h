@@ -20,6 +20,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,12 +175,23 @@ class GameObject {
     return ref;
   }
 
+  // The first component of type T (or derived from it). The last few answers are kept until a
+  // component is added: the every-frame code asks the same objects the same questions, and a
+  // cast down a class hierarchy costs a string comparison per level.
   template <typename T>
   T* GetComponent() const {
-    for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    const void* type = &kTypeKey<T>;
+    for (const FoundComponent& found : found_) {
+      if (found.type == type) return static_cast<T*>(const_cast<void*>(found.component));
     }
-    return nullptr;
+    T* match = nullptr;
+    for (const auto& c : components_) {
+      if ((match = dynamic_cast<T*>(c.get()))) break;
+    }
+    // In place, oldest first out: a drawn frame must not allocate.
+    found_[found_next_] = {type, match};
+    found_next_ = (found_next_ + 1) % kFoundKept;
+    return match;
   }
 
   template <typename T>
@@ -233,6 +245,15 @@ class GameObject {
     for (auto* child : children_) child->CollectInChildren(out, include_inactive);
   }
 
+  // One object per type, so its address names the type.
+  template <typename T>
+  static constexpr char kTypeKey = 0;
+  struct FoundComponent {
+    const void* type = nullptr;
+    const void* component = nullptr;  // a T* of that type, or null
+  };
+  static constexpr std::size_t kFoundKept = 8;
+
   Scene* scene_;
   std::string name_;
   std::string tag_;
@@ -240,6 +261,8 @@ class GameObject {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<FoundComponent, kFoundKept> found_{};  // GetComponent's answers since the last Attach
+  mutable std::size_t found_next_ = 0;
   glm::vec3 local_position_{0};
   glm::quat local_rotation_{1, 0, 0, 0};
   glm::vec3 local_scale_{1};
