@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,16 +140,21 @@ class GameObject {
   const glm::quat& localRotation() const { return local_rotation_; }
   const glm::vec3& localScale() const { return local_scale_; }
   glm::vec3 localEulerAngles() const { return EulerFromQuat(local_rotation_); }
+  // Setting the value an object already has keeps its world matrices: many objects are put
+  // back where they stand every frame.
   void SetLocalPosition(const glm::vec3& p) {
+    if (SameBits(local_position_, p)) return;
     local_position_ = p;
     Moved();
   }
   void SetLocalRotation(const glm::quat& q) {
+    if (SameBits(local_rotation_, q)) return;
     local_rotation_ = q;
     Moved();
   }
   void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
   void SetLocalScale(const glm::vec3& s) {
+    if (SameBits(local_scale_, s)) return;
     local_scale_ = s;
     Moved();
   }
@@ -226,6 +232,11 @@ class GameObject {
   GameObject(Scene& scene, std::string name, std::uint64_t id);
 
   void Attach(std::unique_ptr<Component> component);
+  // Bit for bit: -0 == 0, yet the two can lead to different matrices.
+  template <typename V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
   void RefreshActive(bool parent_active);
   // The object or a parent moved: the kept world matrices of the subtree are out of date. A
   // kept child always has a kept parent, so the walk stops where nothing is kept.
