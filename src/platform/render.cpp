@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -34,11 +35,23 @@ glm::mat4 Camera::View() const {
 
 glm::mat4 Camera::Projection(float aspect) const {
   if (aspect <= 0) aspect = 1;
+  // Bit for bit, so that a kept matrix is always the one these values give.
+  const KeptProjection::Inputs inputs{std::bit_cast<std::uint32_t>(aspect),
+                                      std::bit_cast<std::uint32_t>(fieldOfView),
+                                      std::bit_cast<std::uint32_t>(orthographicSize),
+                                      std::bit_cast<std::uint32_t>(nearPlane),
+                                      std::bit_cast<std::uint32_t>(farPlane),
+                                      orthographic};
+  if (kept_projection_.valid && kept_projection_.inputs == inputs) return kept_projection_.projection;
+  glm::mat4 projection;
   if (orthographic) {
     const float h = orthographicSize;
-    return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+    projection = glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+  } else {
+    projection = glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
   }
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+  kept_projection_ = {inputs, projection, true};
+  return projection;
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, float aspect) const {
