@@ -137,9 +137,12 @@ class GameObject {
 
   // Local transform.
   const glm::vec3& localPosition() const { return local_position_; }
-  const glm::quat& localRotation() const { return local_rotation_; }
+  const glm::quat& localRotation() const {
+    if (turn_pending_) SettleTurn();
+    return local_rotation_;
+  }
   const glm::vec3& localScale() const { return local_scale_; }
-  glm::vec3 localEulerAngles() const { return EulerFromQuat(local_rotation_); }
+  glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation()); }
   // Setting the value an object already has keeps its world matrices: many objects are put
   // back where they stand every frame.
   void SetLocalPosition(const glm::vec3& p) {
@@ -148,8 +151,18 @@ class GameObject {
     Moved();
   }
   void SetLocalRotation(const glm::quat& q) {
+    // A turn still pending has kept nothing below it, so a same-bits skip stays right.
+    turn_pending_ = false;
     if (SameBits(local_rotation_, q)) return;
     local_rotation_ = q;
+    Moved();
+  }
+  // Sets the local rotation to `from` turned by `degrees` about `axis` (a unit vector), worked
+  // out only once something reads the rotation: a wheel that spins where nothing looks at it
+  // costs no trigonometry. The value read is the one SetLocalRotation would have set.
+  void SetLocalRotationTurned(const glm::quat& from, const glm::vec3& axis, float degrees) {
+    turn_ = {from, axis, degrees};
+    turn_pending_ = true;
     Moved();
   }
   void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
@@ -232,6 +245,7 @@ class GameObject {
   GameObject(Scene& scene, std::string name, std::uint64_t id);
 
   void Attach(std::unique_ptr<Component> component);
+  void SettleTurn() const;
   // Bit for bit: -0 == 0, yet the two can lead to different matrices.
   template <typename V>
   static bool SameBits(const V& a, const V& b) {
@@ -275,7 +289,14 @@ class GameObject {
   mutable std::array<FoundComponent, kFoundKept> found_{};  // GetComponent's answers since the last Attach
   mutable std::size_t found_next_ = 0;
   glm::vec3 local_position_{0};
-  glm::quat local_rotation_{1, 0, 0, 0};
+  mutable glm::quat local_rotation_{1, 0, 0, 0};  // mutable: a pending turn settles on a read
+  struct Turn {
+    glm::quat from;
+    glm::vec3 axis;
+    float degrees;
+  };
+  mutable Turn turn_{};
+  mutable bool turn_pending_ = false;
   glm::vec3 local_scale_{1};
   // localToWorld as last worked out: most objects are read far more often than they move.
   mutable glm::mat4 world_{1};

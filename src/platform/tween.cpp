@@ -205,7 +205,7 @@ void TweenEngine::Apply(Slot& s, float loop_t) {
   const glm::vec4 value = s.start + s.change * eased;
   if (s.kind == Kind::Spin) {
     auto* object = static_cast<GameObject*>(s.target);
-    object->SetLocalRotation(s.spin_from * glm::angleAxis(glm::radians(value.x), s.spin_axis));
+    object->SetLocalRotationTurned(s.spin_from, s.spin_axis, value.x);
     return;
   }
   if (s.kind == Kind::Custom) {
