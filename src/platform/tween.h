@@ -173,6 +173,9 @@ class TweenEngine {
   double game_clock_ = 0;
   double real_clock_ = 0;
   bool updating_ = false;
+  // Some entry of order_ or sleeping_ has ended or fallen asleep since the last compaction:
+  // most frames end no tween, and the walk over every entry is then for nothing.
+  bool order_stale_ = false;
 };
 
 }  // namespace parklot
