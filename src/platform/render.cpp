@@ -5,11 +5,21 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 
 namespace parklot {
+namespace {
+
+template <typename V>
+bool SameBits(const V& a, const V& b) {
+  using Words = std::array<std::uint32_t, sizeof(V) / sizeof(std::uint32_t)>;
+  return std::bit_cast<Words>(a) == std::bit_cast<Words>(b);
+}
+
+}  // namespace
 
 Camera* Camera::Main(const Scene& scene) {
   Camera* first = nullptr;
@@ -25,7 +35,11 @@ glm::mat4 Camera::View() const {
   const GameObject& o = gameObject();
   const glm::vec3 eye = o.position();
   const glm::quat rotation = o.rotation();
-  if (kept_view_.valid && kept_view_.eye == eye && kept_view_.rotation == rotation) return kept_view_.view;
+  // Bit for bit: with == an eye at -0 would get the view kept for +0, and what a caller sees
+  // would hang on who asked before it.
+  if (kept_view_.valid && SameBits(kept_view_.eye, eye) && SameBits(kept_view_.rotation, rotation)) {
+    return kept_view_.view;
+  }
   // As forward() and up() work them out, from the same turn.
   const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
   const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
