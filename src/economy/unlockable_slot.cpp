@@ -26,13 +26,20 @@ using purchase::SetShown;
 
 }  // namespace
 
-bool UnlockableSlot::Purchased() const {
-  return price == 0 || host().preferences().GetInt(preference_keys::SlotPurchased(id), 0) == 1;
+const std::string& UnlockableSlot::PurchasedKey() const {
+  // The goal bar asks every slot several times a second: the key is spelled out once.
+  if (purchased_key_for_ != id || purchased_key_.empty()) {
+    purchased_key_ = preference_keys::SlotPurchased(id);
+    purchased_key_for_ = id;
+  }
+  return purchased_key_;
 }
 
-void UnlockableSlot::SetPurchased(bool purchased) {
-  host().preferences().SetInt(preference_keys::SlotPurchased(id), purchased ? 1 : 0);
+bool UnlockableSlot::Purchased() const {
+  return price == 0 || host().preferences().GetInt(PurchasedKey(), 0) == 1;
 }
+
+void UnlockableSlot::SetPurchased(bool purchased) { host().preferences().SetInt(PurchasedKey(), purchased ? 1 : 0); }
 
 void UnlockableSlot::OnCreate() {
   // Waits, switched off, for another purchase's chain to reveal it.

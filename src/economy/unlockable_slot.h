@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace parklot {
@@ -66,9 +67,12 @@ class UnlockableSlot : public Component {
   // Saves every step of the unlock as one batch; UnlockSteps are the steps.
   void Unlock();
   void UnlockSteps();
+  const std::string& PurchasedKey() const;
 
   // An advert may answer after this is gone; its answer checks this token first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  mutable std::string purchased_key_;
+  mutable int purchased_key_for_ = 0;
 };
 
 }  // namespace parklot

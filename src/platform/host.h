@@ -104,11 +104,20 @@ class Host {
   template <typename T>
   void Provide(std::shared_ptr<T> service) {
     services_[std::type_index(typeid(T))] = std::move(service);
+    found_.clear();
   }
+  // Components ask every frame; the answers are kept until the next Provide, since comparing
+  // type names costs string comparisons.
   template <typename T>
   T* Find() const {
+    const void* type = &kServiceKey<T>;
+    for (const FoundService& found : found_) {
+      if (found.type == type) return static_cast<T*>(found.service);
+    }
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    T* service = it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    found_.push_back({type, service});
+    return service;
   }
 
  private:
@@ -129,6 +138,14 @@ class Host {
   Viewport viewport_;
   FrameInput input_;
   std::map<std::type_index, std::shared_ptr<void>> services_;
+  // One object per type, so its address names the type.
+  template <typename T>
+  static constexpr char kServiceKey = 0;
+  struct FoundService {
+    const void* type;
+    void* service;
+  };
+  mutable std::vector<FoundService> found_;
   Host* previous_ = nullptr;
   bool stepping_ = false;
   bool loading_ = false;

@@ -44,6 +44,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
+  found_.fill({});
+  found_next_ = 0;
   scene_->Register(ref);
 }
 
@@ -106,8 +108,14 @@ GameObject* GameObject::FindDescendant(std::string_view name) const {
   return nullptr;
 }
 
+void GameObject::SettleTurn() const {
+  local_rotation_ = turn_.from * glm::angleAxis(glm::radians(turn_.degrees), turn_.axis);
+  turn_pending_ = false;
+}
+
 glm::mat4 GameObject::localToWorld() const {
   if (world_kept_) return world_;
+  if (turn_pending_) SettleTurn();
   glm::mat4 local = glm::translate(glm::mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
                     glm::scale(glm::mat4(1), local_scale_);
   world_ = parent_ ? parent_->localToWorld() * local : local;
@@ -119,7 +127,10 @@ glm::vec3 GameObject::position() const {
   return parent_ ? parent_->TransformPoint(local_position_) : local_position_;
 }
 
-glm::quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+glm::quat GameObject::rotation() const {
+  const glm::quat& local = localRotation();
+  return parent_ ? parent_->rotation() * local : local;
+}
 
 glm::vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * local_scale_ : local_scale_; }
 

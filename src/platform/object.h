@@ -21,8 +21,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -156,19 +158,37 @@ class GameObject {
 
   // Local transform.
   const glm::vec3& localPosition() const { return local_position_; }
-  const glm::quat& localRotation() const { return local_rotation_; }
+  const glm::quat& localRotation() const {
+    if (turn_pending_) SettleTurn();
+    return local_rotation_;
+  }
   const glm::vec3& localScale() const { return local_scale_; }
-  glm::vec3 localEulerAngles() const { return EulerFromQuat(local_rotation_); }
+  glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation()); }
+  // Setting the value an object already has keeps its world matrices: many objects are put
+  // back where they stand every frame.
   void SetLocalPosition(const glm::vec3& p) {
+    if (SameBits(local_position_, p)) return;
     local_position_ = p;
     Moved();
   }
   void SetLocalRotation(const glm::quat& q) {
+    // A turn still pending has kept nothing below it, so a same-bits skip stays right.
+    turn_pending_ = false;
+    if (SameBits(local_rotation_, q)) return;
     local_rotation_ = q;
+    Moved();
+  }
+  // Sets the local rotation to `from` turned by `degrees` about `axis` (a unit vector), worked
+  // out only once something reads the rotation: a wheel that spins where nothing looks at it
+  // costs no trigonometry. The value read is the one SetLocalRotation would have set.
+  void SetLocalRotationTurned(const glm::quat& from, const glm::vec3& axis, float degrees) {
+    turn_ = {from, axis, degrees};
+    turn_pending_ = true;
     Moved();
   }
   void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
   void SetLocalScale(const glm::vec3& s) {
+    if (SameBits(local_scale_, s)) return;
     local_scale_ = s;
     Moved();
   }
@@ -195,12 +215,23 @@ class GameObject {
     return ref;
   }
 
+  // The first component of type T (or derived from it). The last few answers are kept until a
+  // component is added: the every-frame code asks the same objects the same questions, and a
+  // cast down a class hierarchy costs a string comparison per level.
   template <typename T>
   T* GetComponent() const {
-    for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    const void* type = &kTypeKey<T>;
+    for (const FoundComponent& found : found_) {
+      if (found.type == type) return static_cast<T*>(const_cast<void*>(found.component));
     }
-    return nullptr;
+    T* match = nullptr;
+    for (const auto& c : components_) {
+      if ((match = dynamic_cast<T*>(c.get()))) break;
+    }
+    // In place, oldest first out: a drawn frame must not allocate.
+    found_[found_next_] = {type, match};
+    found_next_ = (found_next_ + 1) % kFoundKept;
+    return match;
   }
 
   template <typename T>
@@ -235,6 +266,12 @@ class GameObject {
   GameObject(Scene& scene, std::string name, std::uint64_t id);
 
   void Attach(std::unique_ptr<Component> component);
+  void SettleTurn() const;
+  // Bit for bit: -0 == 0, yet the two can lead to different matrices.
+  template <typename V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
   void RefreshActive(bool parent_active);
   // The object or a parent moved: the kept world matrices of the subtree are out of date. A
   // kept child always has a kept parent, so the walk stops where nothing is kept.
@@ -254,6 +291,15 @@ class GameObject {
     for (auto* child : children_) child->CollectInChildren(out, include_inactive);
   }
 
+  // One object per type, so its address names the type.
+  template <typename T>
+  static constexpr char kTypeKey = 0;
+  struct FoundComponent {
+    const void* type = nullptr;
+    const void* component = nullptr;  // a T* of that type, or null
+  };
+  static constexpr std::size_t kFoundKept = 8;
+
   Scene* scene_;
   std::string name_;
   std::string tag_;
@@ -261,8 +307,17 @@ class GameObject {
   GameObject* parent_ = nullptr;
   SmallVector<GameObject*> children_;
   SmallVector<std::unique_ptr<Component>> components_;
+  mutable std::array<FoundComponent, kFoundKept> found_{};  // GetComponent's answers since the last Attach
+  mutable std::size_t found_next_ = 0;
   glm::vec3 local_position_{0};
-  glm::quat local_rotation_{1, 0, 0, 0};
+  mutable glm::quat local_rotation_{1, 0, 0, 0};  // mutable: a pending turn settles on a read
+  struct Turn {
+    glm::quat from;
+    glm::vec3 axis;
+    float degrees;
+  };
+  mutable Turn turn_{};
+  mutable bool turn_pending_ = false;
   glm::vec3 local_scale_{1};
   // localToWorld as last worked out: most objects are read far more often than they move.
   mutable glm::mat4 world_{1};

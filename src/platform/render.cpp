@@ -5,10 +5,21 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 namespace parklot {
+namespace {
+
+template <typename V>
+bool SameBits(const V& a, const V& b) {
+  using Words = std::array<std::uint32_t, sizeof(V) / sizeof(std::uint32_t)>;
+  return std::bit_cast<Words>(a) == std::bit_cast<Words>(b);
+}
+
+}  // namespace
 
 Camera* Camera::Main(const Scene& scene) {
   Camera* first = nullptr;
@@ -24,7 +35,11 @@ glm::mat4 Camera::View() const {
   const GameObject& o = gameObject();
   const glm::vec3 eye = o.position();
   const glm::quat rotation = o.rotation();
-  if (kept_view_.valid && kept_view_.eye == eye && kept_view_.rotation == rotation) return kept_view_.view;
+  // Bit for bit: with == an eye at -0 would get the view kept for +0, and what a caller sees
+  // would hang on who asked before it.
+  if (kept_view_.valid && SameBits(kept_view_.eye, eye) && SameBits(kept_view_.rotation, rotation)) {
+    return kept_view_.view;
+  }
   // As forward() and up() work them out, from the same turn.
   const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
   const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
@@ -34,11 +49,23 @@ glm::mat4 Camera::View() const {
 
 glm::mat4 Camera::Projection(float aspect) const {
   if (aspect <= 0) aspect = 1;
+  // Bit for bit, so that a kept matrix is always the one these values give.
+  const KeptProjection::Inputs inputs{std::bit_cast<std::uint32_t>(aspect),
+                                      std::bit_cast<std::uint32_t>(fieldOfView),
+                                      std::bit_cast<std::uint32_t>(orthographicSize),
+                                      std::bit_cast<std::uint32_t>(nearPlane),
+                                      std::bit_cast<std::uint32_t>(farPlane),
+                                      orthographic};
+  if (kept_projection_.valid && kept_projection_.inputs == inputs) return kept_projection_.projection;
+  glm::mat4 projection;
   if (orthographic) {
     const float h = orthographicSize;
-    return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+    projection = glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+  } else {
+    projection = glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
   }
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+  kept_projection_ = {inputs, projection, true};
+  return projection;
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, float aspect) const {

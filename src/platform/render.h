@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,18 @@ class Camera : public Component {
     bool valid = false;
   };
   mutable KeptView kept_view_;
+  // Each of those points needs the projection too, and a perspective one costs a tangent.
+  struct KeptProjection {
+    struct Inputs {
+      std::uint32_t aspect, fieldOfView, orthographicSize, nearPlane, farPlane;
+      bool orthographic;
+      bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputs{};
+    glm::mat4 projection{1};
+    bool valid = false;
+  };
+  mutable KeptProjection kept_projection_;
 };
 
 // An oriented box in its object's space; taps hit it.

@@ -205,7 +205,7 @@ void TweenEngine::Apply(Slot& s, float loop_t) {
   const glm::vec4 value = s.start + s.change * eased;
   if (s.kind == Kind::Spin) {
     auto* object = static_cast<GameObject*>(s.target);
-    object->SetLocalRotation(s.spin_from * glm::angleAxis(glm::radians(value.x), s.spin_axis));
+    object->SetLocalRotationTurned(s.spin_from, s.spin_axis, value.x);
     return;
   }
   if (s.kind == Kind::Custom) {
@@ -322,6 +322,7 @@ void TweenEngine::Finish(std::uint32_t index, bool call_back) {
 }
 
 void TweenEngine::Release(Slot& s) {
+  order_stale_ = true;
   s.live = false;
   s.sleeping = false;
   s.on_complete = nullptr;
@@ -354,10 +355,11 @@ void TweenEngine::Update(float game_delta, float real_delta) {
       s.slept_at = ClockOf(s);
       sleeping_.push_back(order_[k]);
       order_[k].generation = 0;  // out of the order until it wakes
+      order_stale_ = true;
     }
   }
   updating_ = false;
-  CompactOrder();
+  if (order_stale_) CompactOrder();
   for (const Ordered& o : woken_) {
     if (!Current(o)) continue;
     const auto at = std::lower_bound(order_.begin(), order_.end(), o.seq,
@@ -368,6 +370,7 @@ void TweenEngine::Update(float game_delta, float real_delta) {
 }
 
 void TweenEngine::CompactOrder() {
+  order_stale_ = false;
   std::erase_if(order_, [this](const Ordered& o) { return !Current(o); });
   std::erase_if(sleeping_, [this](const Ordered& o) { return !Current(o); });
 }

@@ -70,7 +70,8 @@ class TweenEngine {
   // Local Euler angles in degrees; goes the long way round when asked (relative 720 spins twice).
   Tween LocalRotate(GameObject& object, const glm::vec3& goal_degrees, float duration);
   // Turns the object by `degrees` about one of its own local axes, from wherever it stands,
-  // whatever its other angles: always relative, with one sine and cosine a frame.
+  // whatever its other angles: always relative. The turn of a frame is worked out (one sine
+  // and cosine) only when something reads the object's rotation.
   Tween LocalSpin(GameObject& object, const glm::vec3& axis, float degrees, float duration);
 
   // Punches: shake around the start and end exactly on it.
@@ -172,6 +173,9 @@ class TweenEngine {
   double game_clock_ = 0;
   double real_clock_ = 0;
   bool updating_ = false;
+  // Some entry of order_ or sleeping_ has ended or fallen asleep since the last compaction:
+  // most frames end no tween, and the walk over every entry is then for nothing.
+  bool order_stale_ = false;
 };
 
 }  // namespace parklot

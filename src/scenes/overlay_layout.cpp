@@ -99,12 +99,13 @@ void OverlayLayout::OnFrame() {
     const auto* canvas = root.GetComponent<WorldCanvas>();
     if (!canvas || !canvas->enabled()) continue;
     root.SetLocalPosition(rest_.try_emplace(&root, root.localPosition()).first->second);
-    const auto placed = PlaceCanvas(*canvas, *camera, viewport);
-    if (!placed) continue;
+    // What it shows first: many overlays show nothing and need no place on the screen.
     UiBox units;
     bool any = false;
     Extent(root, root, units, any);
     if (!any) continue;
+    const auto placed = PlaceCanvas(*canvas, *camera, viewport);
+    if (!placed) continue;
     const glm::vec2 a = placed->placement.ToScreen(units.min), b = placed->placement.ToScreen(units.max);
     const float per_pixel = canvas->worldUnitsPerUnit * root.lossyScale().x / placed->placement.scale;
     const UiBox box{glm::min(a, b), glm::max(a, b)};

@@ -122,6 +122,12 @@ TEST(HostTest, ServicesByInterface) {
   f.host->Provide<Haptics>(std::make_shared<Recording>());
   ASSERT_NE(f.host->Find<Haptics>(), nullptr);
   EXPECT_EQ(f.host->Find<Haptics>()->Pulses(), 3);
+  // Providing again replaces the one found before.
+  struct Silent : Haptics {
+    int Pulses() override { return 0; }
+  };
+  f.host->Provide<Haptics>(std::make_shared<Silent>());
+  EXPECT_EQ(f.host->Find<Haptics>()->Pulses(), 0);
   EXPECT_EQ(&Host::Current(), f.host.get());
 }
 

@@ -105,6 +105,37 @@ TEST_F(LifecycleTest, TemplateCopyRunsItsCreationBeforeReturningAndPointsIntoIts
   EXPECT_NE(a->wheel, b->wheel);
 }
 
+template <int N>
+struct Tagged : Component {};
+template <int... N>
+void AskAbout(const GameObject& object) {
+  const std::size_t none = (0 + ... + (object.GetComponent<Tagged<N>>() == nullptr ? 1U : 0U));
+  EXPECT_EQ(none, sizeof...(N));
+}
+
+// GetComponent keeps its answers: one added later must still be found, and a question about a
+// base class gets the first component derived from it.
+TEST_F(LifecycleTest, GetComponentFindsComponentsAddedAfterItWasAsked) {
+  struct Light : Component {};
+  struct Horn : Component {};
+  struct LoudHorn : Horn {};
+  auto& car = f.scene().CreateObject("car");
+  EXPECT_EQ(car.GetComponent<Horn>(), nullptr);
+  EXPECT_EQ(car.GetComponent<Light>(), nullptr);
+  auto& light = car.AddComponent<Light>();
+  EXPECT_EQ(car.GetComponent<Light>(), &light);
+  EXPECT_EQ(car.GetComponent<Horn>(), nullptr);
+  auto& loud = car.AddComponent<LoudHorn>();
+  car.AddComponent<Horn>();
+  EXPECT_EQ(car.GetComponent<Horn>(), &loud);
+  EXPECT_EQ(car.GetComponent<LoudHorn>(), &loud);
+  EXPECT_EQ(car.GetComponent<Component>(), &light);
+  // More questions than it keeps answers to: the oldest are asked afresh, still right.
+  AskAbout<0, 1, 2, 3, 4, 5, 6, 7, 8, 9>(car);
+  EXPECT_EQ(car.GetComponent<Horn>(), &loud);
+  EXPECT_EQ(car.GetComponent<Light>(), &light);
+}
+
 TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndReachesChildren) {
   auto& parent = f.scene().CreateObject("parent");
   parent.AddComponent<Recorder>("p");

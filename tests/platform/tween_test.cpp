@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace parklot {
 namespace {
@@ -303,6 +304,51 @@ TEST(SpinTest, TurnsAboutItsAxisFromWhereverTheObjectStands) {
     const glm::quat expected = start * glm::angleAxis(glm::radians(-405.0f), glm::vec3(1, 0, 0));
     EXPECT_GT(std::abs(glm::dot(wheel.localRotation(), expected)), 1 - 1e-5f);
   }
+}
+
+// The spin's rotation is worked out only when read: every way of reading it, the object's own
+// or through a child, must see the turn of the last frame.
+TEST(SpinTest, EveryReadSeesTheTurnOfTheLastFrame) {
+  const glm::vec3 x{1, 0, 0};
+  const glm::quat half = glm::angleAxis(glm::radians(45.0f), x);
+  const struct {
+    const char* name;
+    std::function<float(const GameObject& wheel, const GameObject& hub)> error;
+  } reads[] = {
+      {"local rotation", [&](const GameObject& w, const GameObject&) { return 1 - std::abs(glm::dot(w.localRotation(), half)); }},
+      {"rotation", [&](const GameObject& w, const GameObject&) { return 1 - std::abs(glm::dot(w.rotation(), half)); }},
+      {"euler angles", [](const GameObject& w, const GameObject&) { return std::abs(w.localEulerAngles().x - 45); }},
+      {"forward", [&](const GameObject& w, const GameObject&) { return glm::length(w.forward() - half * glm::vec3(0, 0, 1)); }},
+      {"matrix", [&](const GameObject& w, const GameObject&) {
+         return glm::length(w.TransformPoint({0, 1, 0}) - half * glm::vec3(0, 1, 0));
+       }},
+      {"child position", [&](const GameObject&, const GameObject& h) {
+         return glm::length(h.position() - half * glm::vec3(0, 1, 0));
+       }},
+      {"child rotation", [&](const GameObject&, const GameObject& h) { return 1 - std::abs(glm::dot(h.rotation(), half)); }},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.name);
+    HostFixture f;
+    GameObject& wheel = f.scene().CreateObject("wheel");
+    GameObject& hub = f.scene().CreateObject("hub", &wheel);
+    hub.SetLocalPosition({0, 1, 0});
+    f.host->tweens().LocalSpin(wheel, x, 90, 1.0f).SetEase(Ease::Linear);
+    f.Run(0.5, 0.05f);
+    EXPECT_LT(read.error(wheel, hub), 1e-4f);
+  }
+}
+
+TEST(SpinTest, AWriteOfTheRotationReplacesTheTurnNotYetWorkedOut) {
+  HostFixture f;
+  GameObject& wheel = f.scene().CreateObject("wheel");
+  Tween spin = f.host->tweens().LocalSpin(wheel, {1, 0, 0}, 90, 1.0f).SetEase(Ease::Linear);
+  f.Run(0.5, 0.05f);
+  const glm::quat upright = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0));
+  wheel.SetLocalRotation(upright);
+  spin.Kill();
+  f.Run(0.2, 0.05f);
+  EXPECT_GT(std::abs(glm::dot(wheel.localRotation(), upright)), 1 - 1e-6f);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace parklot {
 namespace {
 
@@ -109,6 +111,48 @@ TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
   ASSERT_TRUE(near_hit && far_hit);
   EXPECT_LT(*near_hit, *far_hit);
   EXPECT_FALSE(far_collider.Raycast(Ray{{100, 0, 0}, {0, 0, 1}}));
+}
+
+// The camera keeps its projection between questions: a change of any of its values, or of the
+// window's shape, must give the projection a camera built with the new values gives.
+TEST(CameraTest, AChangedCameraProjectsWithItsNewValues) {
+  HostFixture f;
+  const auto place = [](GameObject& eye) {
+    eye.SetPosition({0, 20, -10});
+    eye.SetLocalEulerAngles({60, 0, 0});
+  };
+  auto& eye = f.scene().CreateObject("camera");
+  place(eye);
+  auto& camera = eye.AddComponent<Camera>();
+  const struct {
+    const char* name;
+    std::function<void(Camera&)> change;
+    float aspect;
+  } cases[] = {
+      {"field of view", [](Camera& c) { c.fieldOfView = 35; }, 0.5625f},
+      {"window shape", [](Camera&) {}, 1.5f},
+      {"orthographic", [](Camera& c) { c.orthographic = true; }, 0.5625f},
+      {"orthographic size", [](Camera& c) {
+         c.orthographic = true;
+         c.orthographicSize = 4;
+       }, 0.5625f},
+  };
+  const glm::vec3 point(3, 0, 5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera.fieldOfView = 60;
+    camera.orthographic = false;
+    camera.orthographicSize = 10;
+    const glm::vec3 before = camera.WorldToViewportPoint(point, 0.5625f);
+    c.change(camera);
+    auto& fresh_eye = f.scene().CreateObject("fresh");
+    place(fresh_eye);
+    auto& fresh = fresh_eye.AddComponent<Camera>();
+    c.change(fresh);
+    const glm::vec3 after = camera.WorldToViewportPoint(point, c.aspect);
+    EXPECT_EQ(after, fresh.WorldToViewportPoint(point, c.aspect));
+    EXPECT_NE(after, before);
+  }
 }
 
 TEST(CameraTest, ABoxScaledToNothingIsNeverHit) {
