@@ -120,7 +120,43 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   for (const GroundRect& r : claim) {
     if (OverlapDepth(area, r) > 0) return true;
   }
+  const std::size_t held = std::min(routeHeld, route.size());
+  for (std::size_t i = routePassed; i < held; ++i) {
+    if (OverlapDepth(area, route[i]) > 0) return true;
+  }
   return false;
+}
+
+bool Footprint::Wants(const GroundRect& area) const {
+  const std::size_t from = std::max(routeHeld, routePassed);
+  if (from >= route.size()) return false;
+  if (wanted_.version != route_version_ || wanted_.size != route.size() || wanted_.held != from) {
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t i = from; i < route.size(); ++i) {
+      low = glm::min(low, route[i].center);
+      high = glm::max(high, route[i].center);
+    }
+    float reach = 0;
+    const glm::vec2 middle = (low + high) * 0.5f;
+    for (std::size_t i = from; i < route.size(); ++i) {
+      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
+    }
+    wanted_ = {route_version_, route.size(), from, middle, reach};
+  }
+  const float within = wanted_.radius + glm::length(area.half) + 0.1f;
+  const glm::vec2 d = area.center - wanted_.center;
+  if (glm::dot(d, d) > within * within) return false;
+  for (std::size_t i = from; i < route.size(); ++i) {
+    if (OverlapDepth(area, route[i]) > 0) return true;
+  }
+  return false;
+}
+
+void Footprint::ClearRoute() {
+  route.clear();
+  ++route_version_;
+  routePassed = 0;
+  routeHeld = 0;
 }
 
 GroundRect Footprint::Now() const {

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace parklot {
@@ -37,6 +38,11 @@ class Footprint : public Component {
   // Ground the vehicle is about to need, kept free of others as if it covered it already
   // (a car about to back out of its stall claims the lane behind it).
   std::vector<GroundRect> claim;
+  // The drive under way (see drive_route.h): the ground at each point of its route, of which
+  // [routePassed, routeHeld) is held as the claim is, and the rest is still to come.
+  std::vector<GroundRect> route;
+  std::size_t routePassed = 0;
+  std::size_t routeHeld = 0;
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
@@ -47,6 +53,10 @@ class Footprint : public Component {
   // The same with where it lies now already worked out (`Now()`), for callers that test many
   // areas against one footprint.
   bool Blocks(const GroundRect& area, const GroundRect& now) const;
+  // True when `area` overlaps ground its route will need beyond what it holds.
+  bool Wants(const GroundRect& area) const;
+  // Forgets the route; a new one is then appended to `route`.
+  void ClearRoute();
 
  private:
   // Every mover asks for every other car's rectangle each frame, most of them standing still:
@@ -60,6 +70,16 @@ class Footprint : public Component {
     bool valid = false;
   };
   mutable Kept kept_;
+  // A circle round the route still to come, kept while the route and its hold stay as they are.
+  std::uint64_t route_version_ = 0;
+  struct Wanted {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::size_t size = 0;
+    std::size_t held = 0;
+    glm::vec2 center{0};
+    float radius = -1;
+  };
+  mutable Wanted wanted_;
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.

@@ -62,7 +62,10 @@ float PathFollower::RemainingDistance(const glm::vec3& position) const {
 void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& drive) {
   if (dt <= 0) return;
   if (drive.turnRadius > 0) {
-    Steer(object, dt, drive);
+    DrivePose pose{object.position(), object.rotation()};
+    Steer(pose, dt, drive);
+    object.SetPosition(pose.position);
+    object.SetRotation(pose.rotation);
     yield_ = -1;
     return;
   }
@@ -101,6 +104,12 @@ void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& dr
   if (glm::length(glm::vec2(heading.x, heading.z)) > kStill) TurnToward(object, heading, drive.turnSpeed * dt);
 }
 
+void PathFollower::Advance(DrivePose& pose, float dt, const DriveSettings& drive) {
+  if (dt <= 0 || drive.turnRadius <= 0) return;
+  Steer(pose, dt, drive);
+  yield_ = -1;
+}
+
 glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) const {
   // From the point of the current leg nearest the car, along the path; past the end, on
   // along the last leg.
@@ -131,14 +140,14 @@ glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) co
   return at + last * distance;
 }
 
-void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& drive) {
+void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) {
   // Turns below this are steering noise, not a reason to back up.
   constexpr float kReverseFrom = glm::radians(40.0f);
   constexpr float kReverseUntil = glm::radians(8.0f);
   constexpr float kReverseMost = 6;
   constexpr float kReverseSpeed = 2;
 
-  glm::vec3 position = object.position();
+  glm::vec3 position = pose.position;
   // Corners behind the car count as passed, so a car off the line does not turn back for one.
   while (next_ < corners_.size()) {
     const glm::vec3& c = corners_[next_];
@@ -157,7 +166,7 @@ void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& driv
 
   // A planned reverse leg is steered as if the car's back were its front.
   const bool planned_back = next_ <= reverse_end_;
-  const float heading = glm::radians(HeadingDegrees(object.forward())) + (planned_back ? glm::pi<float>() : 0.0f);
+  const float heading = glm::radians(HeadingDegrees(pose.rotation * glm::vec3(0, 0, 1))) + (planned_back ? glm::pi<float>() : 0.0f);
   const auto angle_to = [&](const glm::vec3& point) {
     const glm::vec3 d = point - position;
     if (glm::length(glm::vec2(d.x, d.z)) < kStill) return 0.0f;
@@ -216,8 +225,8 @@ void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& driv
   const float turn = curvature * step;
   const float mid = heading + turn * 0.5f;
   position += glm::vec3(std::sin(mid), 0, std::cos(mid)) * step;
-  object.SetPosition(position);
-  object.SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * object.rotation());
+  pose.position = position;
+  pose.rotation = glm::angleAxis(turn, glm::vec3(0, 1, 0)) * pose.rotation;
 }
 
 float PathFollower::LegsBetween(std::size_t from, std::size_t to) const {

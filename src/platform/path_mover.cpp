@@ -1,6 +1,8 @@
 #include "platform/path_mover.h"
 
 #include "platform/debug_draw.h"
+#include "platform/easing.h"
+#include "platform/fnv_hash.h"
 #include "platform/footprint.h"
 #include "platform/host.h"
 #include "platform/path_destination.h"
@@ -9,7 +11,11 @@
 
 #include <glm/geometric.hpp>
 
+#include <fmt/format.h>
+#include <cstdlib>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <limits>
 #include <optional>
 
@@ -21,12 +27,29 @@ constexpr glm::vec4 kWaitingColour{1.0f, 0.35f, 0.3f, 1};
 // How far before the straight run the lining-up turns begin, in turning radii: enough for
 // the turns to fit without a loop, little enough to stay in the lane the run starts from.
 constexpr float kJoinRadii = 2.5f;
-// Kept free ahead of a car beyond its stopping distance.
+// Held ahead of a car beyond its stopping distance.
 constexpr float kClearAhead = 0.6f;
-constexpr float kSweepStep = 0.5f;
-// Longest wait for the way ahead to clear, in seconds of game time.
-constexpr float kMostWait = 4;
-constexpr float kBackSwing = 0.4f;
+// Points of a route this far apart; each holds the ground the car covers on its way to the
+// next, and a hair more.
+constexpr float kRouteStep = 0.2f;
+constexpr float kRouteMargin = 0.02f;
+// How far a route may stray off the ground and still count as keeping to it.
+constexpr float kFits = 0.02f;
+constexpr float kReverseSpeed = 2;
+constexpr float kCornerGrip = 3.5f;
+constexpr float kSlowestCorner = 1;
+// Ways out of a stall, tried in turn: the drive as planned, or first this much further straight
+// back and then on round an arc of this many degrees toward the way out.
+struct WayOut {
+  float back;
+  float turn;
+};
+constexpr WayOut kWaysOut[] = {{0, 0},  {0, 90}, {1, 90}, {2, 90}, {0, 60}, {1, 60},
+                               {2, 60}, {1, 40}, {2, 40}, {3, 20}, {3, 0},  {4.5f, 0}};
+// Ways into a stall: as planned, or first this far straight on (out of a bay between others).
+constexpr float kPullOuts[] = {0, 2.5f, 5};
+// Where no way in fits, the car lines up later: this share of the straight run is kept.
+constexpr float kRunShares[] = {1, 0.75f, 0.5f, 0.3f};
 // How far the car may back up to get into a tight stall, tried shortest first.
 constexpr float kBackUps[] = {1.5f, 3, 4.5f};
 // A point of a drive this close to the mesh counts as on the lanes.
@@ -60,35 +83,42 @@ PointBack WalkBack(const std::vector<glm::vec3>& corners, float back) {
 
 }  // namespace
 
-float PathMover::remainingDistance() const { return follower_.RemainingDistance(gameObject().position()); }
+float PathMover::remainingDistance() const {
+  if (footprint_ && !route_.empty()) return std::max(route_.back().s - along_, 0.0f);
+  return follower_.RemainingDistance(gameObject().position());
+}
 
-void PathMover::Plan(const glm::vec3& goal) {
-  GameObject& self = gameObject();
-  const glm::vec3 from = self.position();
+float PathMover::speed() const { return footprint_ && !route_.empty() ? route_speed_ : follower_.speed(); }
+
+void PathMover::SetLeadIn(std::vector<RoutePoint> points, float seconds) {
+  lead_in_ = std::move(points);
+  lead_seconds_ = seconds;
+}
+
+std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const glm::vec3& goal, float run_length,
+                                          std::size_t& reverse_to, bool& fixed) const {
+  const glm::vec3 from{here.position.x, y, here.position.y};
   NavMesh* mesh = FindNavMesh(scene());
-  planned_ = true;
-  planned_goal_ = goal;
-  since_plan_ = 0;
+  reverse_to = 0;
+  fixed = false;
   GameObject* target = destination_ ? destination_->target.get() : nullptr;
-  if (!(alignRun > 0 && turnRadius > 0 && target)) {
+  if (!(run_length > 0 && turnRadius > 0 && target)) {
     std::vector<glm::vec3> corners = PlanDrive(mesh, from, goal, areaMask);
     if (corners.empty()) corners = {from, goal};
-    follower_.Follow(std::move(corners));
-    return;
+    return corners;
   }
 
   // Lined up: over the lanes to the start of the straight run, the last stretch of that
   // replaced by turns that arrive along the run, then the run itself.
   const float heading = HeadingOf(*target);
   const glm::vec3 along = target->forward();
-  const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * alignRun;
+  const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * run_length;
   const GroundPose run{Flat(run_start), heading};
   std::vector<glm::vec3> lanes = PlanDrive(mesh, from, run_start, areaMask);
   if (lanes.empty()) lanes = {from, run_start};
   // Far enough back for the turns to fit the radius without loops.
   const PointBack join = WalkBack(lanes, kJoinRadii * turnRadius);
   std::vector<glm::vec3> corners;
-  std::size_t reverse_to = 0;
   const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
       if (corners.empty() || glm::distance(Flat(corners.back()), p) > 1e-4f) corners.emplace_back(p.x, goal.y, p.y);
@@ -101,8 +131,7 @@ void PathMover::Plan(const glm::vec3& goal) {
   } else {
     // Close by, planned from the car itself: when the turns alone would loop round, the car
     // first backs up a little, as a driver does to get into a tight stall.
-    plan_fixed_ = true;
-    const GroundPose here{Flat(from), HeadingOf(self)};
+    fixed = true;
     const auto on_ground = [&](const std::vector<glm::vec2>& points) {
       if (!mesh) return true;
       return std::all_of(points.begin(), points.end(), [&](glm::vec2 p) {
@@ -133,94 +162,366 @@ void PathMover::Plan(const glm::vec3& goal) {
   }
   if (corners.empty()) corners.push_back(from);
   corners.push_back(goal);
+  return corners;
+}
+
+void PathMover::Plan(const glm::vec3& goal) {
+  GameObject& self = gameObject();
+  planned_ = true;
+  planned_goal_ = goal;
+  since_plan_ = 0;
+  std::size_t reverse_to = 0;
+  bool fixed = false;
+  const glm::vec3 from = self.position();
+  std::vector<glm::vec3> corners = Corners({Flat(from), HeadingOf(self)}, from.y, goal, alignRun, reverse_to, fixed);
+  if (fixed) plan_fixed_ = true;
   follower_.Follow(std::move(corners), reverse_to);
 }
 
-void PathMover::GiveWay() {
-  giving_way_to_ = nullptr;
-  waiting_ = false;
-  const auto* own = gameObject().GetComponent<Footprint>();
-  if (!own || !own->enabled()) return;
-  // The ground the car covers from here to where it could stop, and a little more: its
-  // footprint placed along the path, or straight back while it backs up.
-  const float speed = std::abs(follower_.speed());
-  const float reach = speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
-  const GroundRect body = own->Now();
-  const glm::vec3 here = gameObject().position();
-  std::vector<GroundRect>& sweep = sweep_;
-  sweep.clear();
-  if (follower_.reversing() || !follower_.hasPath()) {
-    GroundRect behind = body;
-    const glm::vec2 dir = follower_.reversing() ? -body.forward() : body.forward();
-    behind.center += dir * (reach * 0.5f);
-    behind.half.y += reach * 0.5f;
-    // Backing up on full lock swings the back out to the side.
-    behind.half.x += kBackSwing;
-    sweep.push_back(behind);
+namespace {
+
+// A key for a route: the same start, goal and car give the same route.
+struct RouteKey {
+  std::int32_t values[16] = {};
+  int count = 0;
+  void Add(float v) {
+    if (count < 16) values[count++] = static_cast<std::int32_t>(std::lround(v * 1000.0f));
+  }
+  std::uint64_t Hash() const {
+    return Fnv1a64(std::string_view(reinterpret_cast<const char*>(values), sizeof(std::int32_t) * count));
+  }
+};
+
+}  // namespace
+
+void PathMover::PlanRoute(const glm::vec3& goal) {
+  GameObject& self = gameObject();
+  planned_ = true;
+  planned_goal_ = goal;
+  since_plan_ = 0;
+  const glm::vec3 from = self.position();
+  GroundPose start{Flat(from), HeadingOf(self)};
+  std::vector<RoutePoint> lead = std::move(lead_in_);
+  lead_in_.clear();
+  if (!lead.empty()) lead.front().at = start.position;
+  const GroundPose set_off = lead.empty() ? start : GroundPose{lead.back().at, lead.back().heading};
+  GameObject* target = destination_ ? destination_->target.get() : nullptr;
+  const float goal_heading = target ? HeadingOf(*target) : 0;
+  const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
+  // Drives are planned for the point the car turns about, its back axle.
+  const GroundPose pivot_off{set_off.position - ahead_of(set_off.heading) * pivotBack, set_off.heading};
+  const glm::vec3 pivot_goal =
+      alignRun > 0 && target ? goal - glm::vec3(ahead_of(goal_heading).x, 0, ahead_of(goal_heading).y) * pivotBack : goal;
+
+  RouteKey key;
+  for (const float v : {start.position.x, start.position.y, start.heading, set_off.position.x, set_off.position.y,
+                        set_off.heading, goal.x, goal.z, goal_heading, alignRun, turnRadius, maxSpeed, pivotBack,
+                        footprint_->half.x, footprint_->half.y, static_cast<float>(lead.size())}) {
+    key.Add(v);
+  }
+  auto* area = scene().FindFirst<DriveArea>();
+  const std::uint64_t hash = key.Hash();
+  const auto* kept = area ? [&]() -> const std::vector<RoutePoint>* {
+    const auto found = area->kept.find(hash);
+    return found == area->kept.end() ? nullptr : &found->second;
+  }()
+                          : nullptr;
+  if (kept) {
+    route_ = *kept;
   } else {
-    glm::vec2 last{here.x, here.z};
-    for (float s = kSweepStep; s < reach + kSweepStep; s += kSweepStep) {
-      const glm::vec3 p = follower_.PointAhead(here, std::min(s, reach));
-      const glm::vec2 at{p.x, p.z};
-      if (glm::distance(at, last) < 1e-3f) continue;
-      const glm::vec2 d = at - last;
-      sweep.push_back(own->At(at, glm::degrees(std::atan2(d.x, d.y))));
-      last = at;
+    const DriveSettings drive{maxSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
+    const glm::vec2 goal_at = Flat(goal);
+    // How badly a route misses the lot: 0 when it keeps to the ground and out of other stalls.
+    const auto misfit = [&](const std::vector<RoutePoint>& route) {
+      if (!area) return 0.0f;
+      float total = 0;
+      int offs = 0, ins = 0; glm::vec2 first_off{0}, first_in{0};
+      for (const RoutePoint& p : route) {
+        const GroundRect rect = footprint_->At(p.at, p.heading);
+        const float off = area->OffGround(rect);
+        if (off > kFits) { total += off; if (!offs++) first_off = p.at; }
+        if (area->EntersOthers(rect, start.position, goal_at)) { total += 1; if (!ins++) first_in = p.at; }
+      }
+      if (std::getenv("ROUTE_LOG2")) fmt::print(stderr, "  cand {} pts off {} first ({:.1f},{:.1f}) in {} first ({:.1f},{:.1f}) end ({:.1f},{:.1f})\n", route.size(), offs, first_off.x, first_off.y, ins, first_in.x, first_in.y, route.back().at.x, route.back().at.y);
+      return total;
+    };
+    const auto trace = [&](const GroundPose& pose, std::vector<glm::vec3> corners, std::size_t reverse_to) {
+      std::vector<RoutePoint> pivot;
+      const DrivePose at{{pose.position.x, from.y, pose.position.y},
+                         glm::angleAxis(glm::radians(pose.heading), glm::vec3(0, 1, 0))};
+      TraceDrive(at, std::move(corners), reverse_to, drive, arrivalDistance, kRouteStep, pivot);
+      std::vector<RoutePoint> route = lead;
+      const float from_s = route.empty() ? 0 : route.back().s;
+      for (std::size_t i = route.empty() ? 0 : 1; i < pivot.size(); ++i) {
+        RoutePoint p = pivot[i];
+        p.at += ahead_of(p.heading) * pivotBack;
+        p.s += from_s;
+        route.push_back(p);
+      }
+      return route;
+    };
+    std::vector<RoutePoint> best;
+    float best_misfit = std::numeric_limits<float>::max();
+    const auto consider = [&](std::vector<RoutePoint> route) {
+      const float m = misfit(route);
+      if (m < best_misfit) {
+        best_misfit = m;
+        best = std::move(route);
+      }
+      return best_misfit <= 0;
+    };
+    if (alignRun > 0) {
+      bool fits = false;
+      for (const float share : kRunShares) {
+      for (const float pull : kPullOuts) {
+        const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
+        std::size_t reverse_to = 0;
+        bool fixed = false;
+        std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
+        if (pull > 0) {
+          corners.front() = {ahead.position.x, from.y, ahead.position.y};
+          corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
+          if (reverse_to > 0) ++reverse_to;
+          // A back-up right after pulling forward is no way in.
+          if (reverse_to > 0) continue;
+        }
+        fits = consider(trace(pivot_off, std::move(corners), reverse_to));
+        if (fits) break;
+      }
+      if (fits) break;
+      }
+    } else {
+      const glm::vec2 to = goal_at - pivot_off.position;
+      const int bend =
+          std::remainder(glm::degrees(std::atan2(to.x, to.y)) - pivot_off.heading, 360.0f) >= 0 ? 1 : -1;
+      NavMesh* mesh = FindNavMesh(scene());
+      for (const WayOut& way : kWaysOut) {
+        std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
+        std::size_t reverse_to = 0;
+        if (way.back > 0 || way.turn > 0) {
+          for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
+            const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
+            corners.emplace_back(p.position.x, from.y, p.position.y);
+          }
+          const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
+          const float arc = glm::radians(way.turn) * turnRadius;
+          for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
+            const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
+            corners.emplace_back(p.position.x, from.y, p.position.y);
+          }
+          reverse_to = corners.size() - 1;
+        }
+        std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
+        if (lanes.empty()) lanes = {corners.back(), goal};
+        corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
+        if (consider(trace(pivot_off, std::move(corners), reverse_to))) break;
+      }
+    }
+    if (std::getenv("ROUTE_LOG") && best_misfit > 0)
+      fmt::print(stderr, "ROUTE misfit {:.2f} {} from {:.1f},{:.1f} h{:.0f} to {:.1f},{:.1f} align {}\n", best_misfit,
+                 gameObject().name(), start.position.x, start.position.y, start.heading, goal.x, goal.z, alignRun);
+    route_ = std::move(best);
+    if (area) area->kept.emplace(hash, route_);
+  }
+  if (!route_.empty()) route_.front().at = start.position;
+  // A route that cannot keep out of another stall or bay waits until that one is empty and
+  // keeps it for itself until it arrives: the car would otherwise stand wedged against its car.
+  intrudes_.clear();
+  if (auto* area_now = scene().FindFirst<DriveArea>()) {
+    for (const RoutePoint& p : route_) {
+      area_now->EntersOthers(footprint_->At(p.at, p.heading), start.position, Flat(goal), &intrudes_);
     }
   }
-  // A circle round the whole sweep: most cars lie outside it, and then no part of the sweep can
-  // meet them (the margin is wider than the one of OverlapDepth's own first test).
-  const glm::vec2 origin{here.x, here.z};
-  float sweep_radius = 0;
-  for (const GroundRect& r : sweep) {
-    sweep_radius = std::max(sweep_radius, glm::distance(r.center, origin) + glm::length(r.half));
+
+  // The fastest each point is taken: no faster round a bend than the tyres hold.
+  corner_speed_.assign(route_.size(), maxSpeed);
+  for (std::size_t i = 0; i < route_.size(); ++i) {
+    const RoutePoint& a = route_[i > 0 ? i - 1 : i];
+    const RoutePoint& b = route_[i + 1 < route_.size() ? i + 1 : i];
+    const float ds = b.s - a.s;
+    const float turn = std::abs(glm::radians(std::remainder(b.heading - a.heading, 360.0f)));
+    float top = route_[i].reverse ? kReverseSpeed : maxSpeed;
+    if (ds > 1e-4f && turn > 1e-4f) top = std::min(top, std::max(std::sqrt(kCornerGrip * ds / turn), kSlowestCorner));
+    corner_speed_[i] = top;
   }
-  const auto near = [&](const GroundRect& r) {
-    const float within = sweep_radius + glm::length(r.half) + 0.1f;
-    const glm::vec2 d = r.center - origin;
-    return glm::dot(d, d) <= within * within;
-  };
-  blocked_ = false;
-  for (const Footprint* other : ActiveFootprints(scene())) {
-    if (other == own) continue;
-    const GroundRect there = other->Now();
-    if (!near(there) && std::none_of(other->claim.begin(), other->claim.end(), near)) continue;
-    // Already overlapping: moving on is the way apart (the check of the lot reports it).
-    if (OverlapDepth(body, there) > 0) continue;
-    bool blocked = false;
-    for (const GroundRect& r : sweep) blocked = blocked || other->Blocks(r, there);
-    if (!blocked) continue;
-    const auto* mover = other->gameObject().GetComponent<PathMover>();
-    // Two cars that each need the other's ground: the one that came later waits.
-    if (mover && mover->enabled() && mover->canMove && mover->waiting_ && mover->giving_way_to_ == this) continue;
-    blocked_ = true;
-    // Never for ever: when the way stays shut, drive on rather than stand for good.
-    if (waited_ >= kMostWait) continue;
-    giving_way_to_ = mover;
-    waiting_ = true;
-    waited_ += host().time().deltaTime;
-    follower_.Yield(0);
-    return;
+  footprint_->ClearRoute();
+  footprint_->route.reserve(route_.size());
+  for (std::size_t i = 0; i < route_.size(); ++i) {
+    // What the car covers from this point to the next: the rectangle round both footprints,
+    // square to the heading halfway between them.
+    const RoutePoint& a = route_[i];
+    const RoutePoint& b = route_[std::min(i + 1, route_.size() - 1)];
+    GroundRect rect;
+    rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
+    const glm::vec2 f = rect.forward(), r = rect.right();
+    glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+    for (const RoutePoint* p : {&a, &b}) {
+      for (const glm::vec2& c : footprint_->At(p->at, p->heading).Corners()) {
+        const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
+        low = glm::min(low, local);
+        high = glm::max(high, local);
+      }
+    }
+    const glm::vec2 mid = (low + high) * 0.5f;
+    rect.center = r * mid.x + f * mid.y;
+    rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
+    footprint_->route.push_back(rect);
   }
-  // The way is open again: the next hold-up gets its full wait.
-  if (!blocked_) waited_ = 0;
+  along_ = 0;
+  route_speed_ = 0;
+  lead_length_ = lead.empty() ? 0 : lead.back().s;
+  lead_time_ = 0;
+}
+
+void PathMover::HoldAhead(float speed) {
+  Footprint& own = *footprint_;
+  const std::size_t n = own.route.size();
+  if (own.routeHeld >= n) return;
+  float reach = along_ + speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
+  if (along_ < lead_length_) reach = std::max(reach, lead_length_ + kClearAhead + kRouteStep);
+  const auto& others = ActiveFootprints(scene());
+  giving_way_to_ = nullptr;
+  if (own.routeHeld == 0 && !intrudes_.empty()) {
+    for (const Footprint* other : others) {
+      if (other == &own) continue;
+      for (const GroundRect& r : intrudes_) {
+        if (other->Blocks(r) || other->Wants(r)) {
+          const auto* mover = other->gameObject().GetComponent<PathMover>();
+          giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+          return;
+        }
+      }
+    }
+    own.claim = intrudes_;
+  }
+  std::size_t must = 0;  // a crossing of another route is held whole: through this point
+  std::size_t commit = own.routeHeld;
+  for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || i < must); ++i) {
+    const GroundRect& r = own.route[i];
+    const Footprint* blocker = nullptr;
+    for (const Footprint* other : others) {
+      if (other != &own && other->Blocks(r)) {
+        blocker = other;
+        break;
+      }
+    }
+    if (blocker) {
+      const auto* mover = blocker->gameObject().GetComponent<PathMover>();
+      giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+      if (std::getenv("HOLD_LOG") && std::abs(host().time().gameTime - std::atof(std::getenv("HOLD_LOG"))) < 0.008)
+        fmt::print(stderr, "HOLD {} at {} blocked by {} {} held {} must {}\n", static_cast<const void*>(this), i,
+                   blocker->gameObject().name(), static_cast<const void*>(mover), own.routeHeld, must);
+      break;
+    }
+    for (const Footprint* other : others) {
+      if (other == &own || !other->Wants(r)) continue;
+      std::size_t last = n - 1;
+      while (last > i && !other->Wants(own.route[last])) --last;
+      must = std::max(must, last + 1);
+    }
+    if (i + 1 >= must) commit = i + 1;
+  }
+  own.routeHeld = commit;
+}
+
+void PathMover::DriveRoute(float dt) {
+  GameObject& self = gameObject();
+  Footprint& own = *footprint_;
+  const float end = route_.back().s;
+  HoldAhead(std::abs(route_speed_));
+  const float held = own.routeHeld > 0 ? route_[std::min(own.routeHeld, route_.size()) - 1].s : along_;
+  waiting_ = false;
+  if (along_ < lead_length_) {
+    // The lead-in is timed and has no stop in it: it starts only once it is held whole.
+    if (held < std::min(end, lead_length_ + kClearAhead)) {
+      waiting_ = true;
+      route_speed_ = 0;
+      return;
+    }
+    lead_time_ += dt;
+    const float t = lead_seconds_ > 0 ? std::min(lead_time_ / lead_seconds_, 1.0f) : 1.0f;
+    const float before = along_;
+    along_ = t >= 1 ? lead_length_ : lead_length_ * Evaluate(Ease::InSine, t);
+    route_speed_ = t >= 1 ? 0 : -(along_ - before) / dt;
+  } else {
+    const auto next = std::upper_bound(route_.begin(), route_.end(), along_,
+                                       [](float s, const RoutePoint& p) { return s < p.s; });
+    const auto index = static_cast<std::size_t>(std::min(next - route_.begin(), static_cast<std::ptrdiff_t>(route_.size() - 1)));
+    const bool reverse = route_[index].reverse;
+    // Where the car changes between forward and back it comes to rest.
+    float cusp = end;
+    for (std::size_t j = index; j < route_.size(); ++j) {
+      if (route_[j].reverse != reverse) {
+        cusp = route_[j - 1].s;
+        break;
+      }
+    }
+    const float stop = std::min({held, end, cusp});
+    float speed = std::abs(route_speed_);
+    const float braking = 2 * std::max(acceleration, 1.0f);
+    float goal = std::min(reverse ? kReverseSpeed : maxSpeed, std::sqrt(braking * std::max(stop - along_, 0.0f)));
+    // Slows in time for the bends ahead.
+    const float preview = along_ + speed * speed / braking + 1;
+    for (std::size_t k = index; k < route_.size() && route_[k].s <= preview; ++k) {
+      goal = std::min(goal, std::sqrt(corner_speed_[k] * corner_speed_[k] + braking * std::max(route_[k].s - along_, 0.0f)));
+    }
+    speed = goal > speed ? std::min(goal, speed + acceleration * dt) : std::max(goal, speed - braking * dt);
+    const float step = speed * dt;
+    if (step >= stop - along_) {
+      along_ = std::max(along_, stop);
+    } else {
+      along_ += step;
+    }
+    route_speed_ = reverse ? -speed : speed;
+    waiting_ = held < end && stop == held && along_ >= held - 1e-4f;
+    if (waiting_) route_speed_ = 0;
+  }
+  const RoutePoint at = RouteAt(route_, along_);
+  self.SetPosition({at.at.x, self.position().y, at.at.y});
+  self.SetRotation(glm::angleAxis(glm::radians(at.heading), glm::vec3(0, 1, 0)));
+  // The ground behind is let go; the point the car stands at and the next still cover it.
+  while (own.routePassed + 1 < own.routeHeld && route_[own.routePassed + 1].s <= along_) ++own.routePassed;
+}
+
+void PathMover::DropRoute() {
+  route_.clear();
+  corner_speed_.clear();
+  along_ = 0;
+  route_speed_ = 0;
+  lead_length_ = 0;
+  if (footprint_) {
+    footprint_->ClearRoute();
+    if (!intrudes_.empty()) footprint_->claim.clear();
+  }
+  intrudes_.clear();
 }
 
 void PathMover::ShowPath() {
   auto* debug = host().Find<DebugDraw>();
   if (!debug) return;
   DebugPicture picture;
-  const auto& corners = follower_.corners();
   const glm::vec4 colour = waiting_ ? kWaitingColour : kPathColour;
   const glm::vec3 lift{0, 0.15f, 0};
-  for (std::size_t i = 1; i < corners.size(); ++i) picture.lines.push_back({corners[i - 1] + lift, corners[i] + lift, colour});
-  if (!corners.empty()) picture.spheres.push_back({corners.back() + lift, 0.3f, colour});
+  if (footprint_ && !route_.empty()) {
+    const float y = gameObject().position().y;
+    for (std::size_t i = 1; i < route_.size(); ++i) {
+      if (route_[i].s < along_) continue;
+      picture.lines.push_back({glm::vec3(route_[i - 1].at.x, y, route_[i - 1].at.y) + lift,
+                               glm::vec3(route_[i].at.x, y, route_[i].at.y) + lift, colour});
+    }
+    picture.spheres.push_back({glm::vec3(route_.back().at.x, y, route_.back().at.y) + lift, 0.3f, colour});
+  } else {
+    const auto& corners = follower_.corners();
+    for (std::size_t i = 1; i < corners.size(); ++i) picture.lines.push_back({corners[i - 1] + lift, corners[i] + lift, colour});
+    if (!corners.empty()) picture.spheres.push_back({corners.back() + lift, 0.3f, colour});
+  }
   debug->Show(this, std::move(picture));
 }
 
 void PathMover::OnSwitchedOff() {
   giving_way_to_ = nullptr;
   waiting_ = false;
+  DropRoute();
   if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
 }
 
@@ -233,10 +534,13 @@ void PathMover::OnFrame() {
   // A frame missed while switched off or disabled: the drive starts again from rest.
   const bool resumed = last_frame_ + 1 != time.frameCount;
   last_frame_ = time.frameCount;
+  if (!footprint_ && turnRadius > 0) footprint_ = gameObject().GetComponent<Footprint>();
+  const bool on_route = footprint_ && turnRadius > 0;
   if (resumed) {
     follower_.Halt();
     planned_ = false;
     plan_fixed_ = false;
+    if (on_route) DropRoute();
   }
 
   if (!destination_) destination_ = gameObject().GetComponent<PathDestination>();
@@ -247,11 +551,13 @@ void PathMover::OnFrame() {
     planned_ = false;
     plan_fixed_ = false;
     follower_.Clear();
+    if (on_route) DropRoute();
   }
 
   GameObject* target = destination_->target.get();
   if (!target || target->isDestroyed()) {
     follower_.Clear();
+    if (on_route) DropRoute();
     giving_way_to_ = nullptr;
     waiting_ = false;
     if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
@@ -259,17 +565,37 @@ void PathMover::OnFrame() {
   }
   if (!canMove) {
     follower_.Halt();
+    // A car told to stand lets go of the ground ahead; it keeps only where it stands.
+    if (on_route && !route_.empty()) {
+      DropRoute();
+      planned_ = false;
+    }
     giving_way_to_ = nullptr;
     waiting_ = false;
     return;
   }
   if (arrived_ || time.deltaTime <= 0) return;
 
-  since_plan_ += time.deltaTime;
   const glm::vec3 goal = target->position();
+  if (on_route) {
+    if (!planned_ || glm::distance(goal, planned_goal_) > replanDistance) PlanRoute(goal);
+    if (!route_.empty()) DriveRoute(time.deltaTime);
+    ShowPath();
+    if (route_.empty() || along_ >= route_.back().s) {
+      arrived_ = true;
+      route_speed_ = 0;
+      giving_way_to_ = nullptr;
+      waiting_ = false;
+      DropRoute();
+      OnTargetReached.Raise();
+      if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
+    }
+    return;
+  }
+
+  since_plan_ += time.deltaTime;
   const bool stale = since_plan_ >= replanInterval && !plan_fixed_;
   if (!planned_ || stale || glm::distance(goal, planned_goal_) > replanDistance) Plan(goal);
-  GiveWay();
   follower_.Advance(gameObject(), time.deltaTime, DriveSettings{maxSpeed, acceleration, turnSpeed, turnRadius});
   ShowPath();
 

@@ -98,6 +98,7 @@ void BuildCar(GameObject& root, const CarTemplateData& data) {
   auto& mover = root.AddComponent<PathMover>();
   mover.maxSpeed = data.defaultSpeed;
   mover.turnRadius = kCarTurnRadius;
+  mover.pivotBack = std::max(-data.wheels.rearLeft.z, 0.0f);
   AddFootprint(root, data);
 
   auto& car = root.AddComponent<CarController>();

@@ -1,0 +1,58 @@
+#pragma once
+// A car's drive laid out ahead of time: the poses it passes through, a point every few
+// centimetres of travel. A car drives its route exactly, so the ground it will cover is known
+// before it moves and can be held against other cars (see footprint.h), and a route can be
+// checked against the lot before it is taken: on the drivable ground all along, and into no
+// stall or bay other than the ones it starts from and ends in.
+
+#include "platform/footprint.h"
+#include "platform/object.h"
+#include "platform/path_follower.h"
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace parklot {
+
+struct RoutePoint {
+  glm::vec2 at{0};  // (x, z)
+  float heading = 0;  // degrees, the way the car faces (also while it backs up)
+  float s = 0;        // units of travel from the start of the route
+  bool reverse = false;  // the car reaches this point backing up
+};
+
+// The pose `s` units along the route, between its points; the ends past either end.
+RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
+
+// Appends to `route` where a car following `corners` with `drive` would go from `pose` if
+// nothing held it up, a point every `step` units of travel, and ends `arrival` short of the
+// last corner, as a drive arrives. The first corner is taken as the start, as by the follower.
+void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
+                float arrival, float step, std::vector<RoutePoint>& route);
+
+// The lot as a driver sees it: where wheels may go, and the stalls and bays that only the car
+// using them may enter. Built with the scene; routes planned over it are kept, since the same
+// drives come again and again.
+class DriveArea : public Component {
+ public:
+  using Triangle = std::array<glm::vec2, 3>;
+  std::vector<Triangle> ground;
+  std::vector<GroundRect> keepOut;
+  // How much of each side (across, along) of a stall or bay a passing car may cross.
+  static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0.15f};
+
+  // How far the rectangle's corners and the middles of its sides lie outside the ground.
+  float OffGround(const GroundRect& rect) const;
+  // True when the rectangle overlaps a stall or bay that holds neither `start` nor `goal`;
+  // each such one is added once to `entered` when given.
+  bool EntersOthers(const GroundRect& rect, glm::vec2 start, glm::vec2 goal,
+                    std::vector<GroundRect>* entered = nullptr) const;
+
+  std::unordered_map<std::uint64_t, std::vector<RoutePoint>> kept;
+};
+
+}  // namespace parklot
