@@ -42,8 +42,9 @@ class DriveArea : public Component {
   using Triangle = std::array<glm::vec2, 3>;
   std::vector<Triangle> ground;
   std::vector<GroundRect> keepOut;
-  // How much of each side (across, along) of a stall or bay a passing car may cross.
-  static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0.15f};
+  // How much of each side of a stall or bay a passing car may cross: the room a car standing in
+  // it leaves at its sides (none at its mouth and back, which it may fill).
+  static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0};
 
   // How far the rectangle's corners and the middles of its sides lie outside the ground.
   float OffGround(const GroundRect& rect) const;

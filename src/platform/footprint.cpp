@@ -130,23 +130,31 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
 bool Footprint::Wants(const GroundRect& area) const {
   const std::size_t from = std::max(routeHeld, routePassed);
   if (from >= route.size()) return false;
-  if (wanted_.version != route_version_ || wanted_.size != route.size() || wanted_.held != from) {
+  const std::size_t to = routeWindow > 0 ? std::min(route.size(), from + routeWindow) : route.size();
+  if (wanted_.version != route_version_ || wanted_.size != to || wanted_.held != from) {
     glm::vec2 low = route[from].center, high = low;
-    for (std::size_t i = from; i < route.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
       low = glm::min(low, route[i].center);
       high = glm::max(high, route[i].center);
     }
     float reach = 0;
     const glm::vec2 middle = (low + high) * 0.5f;
-    for (std::size_t i = from; i < route.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
       reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
     }
-    wanted_ = {route_version_, route.size(), from, middle, reach};
+    wanted_ = {route_version_, to, from, middle, reach};
   }
   const float within = wanted_.radius + glm::length(area.half) + 0.1f;
   const glm::vec2 d = area.center - wanted_.center;
   if (glm::dot(d, d) > within * within) return false;
-  for (std::size_t i = from; i < route.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (OverlapDepth(area, route[i]) > 0) return true;
+  }
+  return false;
+}
+
+bool Footprint::WantsAtAll(const GroundRect& area) const {
+  for (std::size_t i = std::max(routeHeld, routePassed); i < route.size(); ++i) {
     if (OverlapDepth(area, route[i]) > 0) return true;
   }
   return false;

@@ -43,6 +43,8 @@ class Footprint : public Component {
   std::vector<GroundRect> route;
   std::size_t routePassed = 0;
   std::size_t routeHeld = 0;
+  // How many points past the hold count as needed soon (see Wants).
+  std::size_t routeWindow = 0;
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
@@ -53,8 +55,11 @@ class Footprint : public Component {
   // The same with where it lies now already worked out (`Now()`), for callers that test many
   // areas against one footprint.
   bool Blocks(const GroundRect& area, const GroundRect& now) const;
-  // True when `area` overlaps ground its route will need beyond what it holds.
+  // True when `area` overlaps ground its route will need soon: the `routeWindow` points past
+  // what it holds (all of them for a window of 0).
   bool Wants(const GroundRect& area) const;
+  // The same over the whole route still to come.
+  bool WantsAtAll(const GroundRect& area) const;
   // Forgets the route; a new one is then appended to `route`.
   void ClearRoute();
 

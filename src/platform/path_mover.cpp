@@ -33,6 +33,10 @@ constexpr float kClearAhead = 0.6f;
 // next, and a hair more.
 constexpr float kRouteStep = 0.2f;
 constexpr float kRouteMargin = 0.02f;
+// Other cars keep off this much of a route past its hold: never stopping there, they cannot
+// stand in the way of a car that is about to drive on. Beyond it a car meets them as it meets
+// any car ahead, and waits behind.
+constexpr float kNeededSoon = 6;
 // How far a route may stray off the ground and still count as keeping to it.
 constexpr float kFits = 0.02f;
 constexpr float kReverseSpeed = 2;
@@ -345,6 +349,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
     corner_speed_[i] = top;
   }
   footprint_->ClearRoute();
+  footprint_->routeWindow = static_cast<std::size_t>(kNeededSoon / kRouteStep);
   footprint_->route.reserve(route_.size());
   for (std::size_t i = 0; i < route_.size(); ++i) {
     // What the car covers from this point to the next: the rectangle round both footprints,
@@ -381,18 +386,25 @@ void PathMover::HoldAhead(float speed) {
   if (along_ < lead_length_) reach = std::max(reach, lead_length_ + kClearAhead + kRouteStep);
   const auto& others = ActiveFootprints(scene());
   giving_way_to_ = nullptr;
-  if (own.routeHeld == 0 && !intrudes_.empty()) {
+  if (own.routeHeld == 0) {
+    // Before it sets off: no drive starts toward a stall or bay another car keeps for itself,
+    // and none that cannot keep out of another starts while that one is taken or wanted.
     for (const Footprint* other : others) {
       if (other == &own) continue;
-      for (const GroundRect& r : intrudes_) {
-        if (other->Blocks(r) || other->Wants(r)) {
-          const auto* mover = other->gameObject().GetComponent<PathMover>();
-          giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
-          return;
-        }
+      bool shut = false;
+      for (const GroundRect& c : other->claim) {
+        shut = shut || std::any_of(own.route.begin(), own.route.end(),
+                                   [&c](const GroundRect& r) { return OverlapDepth(r, c) > 0; });
+      }
+      // A car that has not set off yet will find the claim and wait where it stands.
+      for (const GroundRect& r : intrudes_) shut = shut || other->Blocks(r) || (other->routeHeld > 0 && other->WantsAtAll(r));
+      if (shut) {
+        const auto* mover = other->gameObject().GetComponent<PathMover>();
+        giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+        return;
       }
     }
-    own.claim = intrudes_;
+    if (!intrudes_.empty()) own.claim = intrudes_;
   }
   std::size_t must = 0;  // a crossing of another route is held whole: through this point
   std::size_t commit = own.routeHeld;

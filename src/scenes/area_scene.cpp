@@ -105,7 +105,9 @@ void BuildGround(Scene& scene, const AreaData& area) {
   for (const auto& place : area.places) keep_out(place.position, place.heading, place.size);
   for (const auto& slot : area.slots) keep_out(slot.place.position, slot.place.heading, slot.place.size);
   for (const auto& bay : area.bays) {
-    keep_out(bay.position, bay.heading, {GameController::kRollInHalfWidth * 2, GameController::kRollInHalfLength * 2});
+    // As wide as a car with the edge a passing car may cross added, so none brushes a waiting car.
+    keep_out(bay.position, bay.heading,
+             {GameController::kRollInHalfWidth * 2 + DriveArea::kEdgeOfPaint.x * 2, GameController::kRollInHalfLength * 2});
   }
   NavMeshSettings settings;
   settings.agentRadius = kLaneClearance;
