@@ -119,4 +119,15 @@ bool DriveArea::EntersOthers(const GroundRect& rect, glm::vec2 start, glm::vec2 
   return any;
 }
 
+void DriveArea::Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const {
+  for (std::size_t i = 0; i < keepOut.size(); ++i) {
+    GroundRect area = keepOut[i];
+    area.half -= kEdgeOfPaint;
+    if (OverlapDepth(rect, area) <= 0) continue;
+    if (keepOut[i].Outside(start) == 0 || keepOut[i].Outside(goal) == 0) continue;
+    const int index = static_cast<int>(i);
+    if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+  }
+}
+
 }  // namespace parklot

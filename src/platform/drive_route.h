@@ -34,6 +34,14 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
 void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route);
 
+// One way a drive may go, with what it costs the lot: how far it strays off the ground in all,
+// and which stalls or bays (indices into DriveArea::keepOut) it passes over.
+struct DriveCandidate {
+  std::vector<RoutePoint> route;
+  float offGround = 0;
+  std::vector<int> enters;
+};
+
 // The lot as a driver sees it: where wheels may go, and the stalls and bays that only the car
 // using them may enter. Built with the scene; routes planned over it are kept, since the same
 // drives come again and again.
@@ -53,7 +61,12 @@ class DriveArea : public Component {
   bool EntersOthers(const GroundRect& rect, glm::vec2 start, glm::vec2 goal,
                     std::vector<GroundRect>* entered = nullptr) const;
 
-  std::unordered_map<std::uint64_t, std::vector<RoutePoint>> kept;
+  // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
+  // ones holding `start` or `goal`.
+  void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
+
+  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
+  std::uint64_t nextTicket = 1;
 };
 
 }  // namespace parklot

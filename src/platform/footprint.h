@@ -45,6 +45,8 @@ class Footprint : public Component {
   std::size_t routeHeld = 0;
   // How many points past the hold count as needed soon (see Wants).
   std::size_t routeWindow = 0;
+  // Routes are served in the order they were laid out: a lower ticket goes first.
+  std::uint64_t routeTicket = 0;
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;

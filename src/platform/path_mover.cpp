@@ -207,6 +207,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   GroundPose start{Flat(from), HeadingOf(self)};
   std::vector<RoutePoint> lead = std::move(lead_in_);
   lead_in_.clear();
+  lead_planned_ = lead.empty() ? 0 : lead.back().s;
   if (!lead.empty()) lead.front().at = start.position;
   const GroundPose set_off = lead.empty() ? start : GroundPose{lead.back().at, lead.back().heading};
   GameObject* target = destination_ ? destination_->target.get() : nullptr;
@@ -225,74 +226,50 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   }
   auto* area = scene().FindFirst<DriveArea>();
   const std::uint64_t hash = key.Hash();
-  const auto* kept = area ? [&]() -> const std::vector<RoutePoint>* {
-    const auto found = area->kept.find(hash);
-    return found == area->kept.end() ? nullptr : &found->second;
-  }()
-                          : nullptr;
-  if (kept) {
-    route_ = *kept;
-  } else {
+  auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
+  if (!area || found == area->kept.end()) {
     const DriveSettings drive{maxSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
     const glm::vec2 goal_at = Flat(goal);
-    // How badly a route misses the lot: 0 when it keeps to the ground and out of other stalls.
-    const auto misfit = [&](const std::vector<RoutePoint>& route) {
-      if (!area) return 0.0f;
-      float total = 0;
-      int offs = 0, ins = 0; glm::vec2 first_off{0}, first_in{0};
-      for (const RoutePoint& p : route) {
-        const GroundRect rect = footprint_->At(p.at, p.heading);
-        const float off = area->OffGround(rect);
-        if (off > kFits) { total += off; if (!offs++) first_off = p.at; }
-        if (area->EntersOthers(rect, start.position, goal_at)) { total += 1; if (!ins++) first_in = p.at; }
-      }
-      if (std::getenv("ROUTE_LOG2")) fmt::print(stderr, "  cand {} pts off {} first ({:.1f},{:.1f}) in {} first ({:.1f},{:.1f}) end ({:.1f},{:.1f})\n", route.size(), offs, first_off.x, first_off.y, ins, first_in.x, first_in.y, route.back().at.x, route.back().at.y);
-      return total;
-    };
+    std::vector<DriveCandidate> ways;
     const auto trace = [&](const GroundPose& pose, std::vector<glm::vec3> corners, std::size_t reverse_to) {
       std::vector<RoutePoint> pivot;
       const DrivePose at{{pose.position.x, from.y, pose.position.y},
                          glm::angleAxis(glm::radians(pose.heading), glm::vec3(0, 1, 0))};
       TraceDrive(at, std::move(corners), reverse_to, drive, arrivalDistance, kRouteStep, pivot);
-      std::vector<RoutePoint> route = lead;
-      const float from_s = route.empty() ? 0 : route.back().s;
-      for (std::size_t i = route.empty() ? 0 : 1; i < pivot.size(); ++i) {
+      DriveCandidate way;
+      way.route = lead;
+      const float from_s = way.route.empty() ? 0 : way.route.back().s;
+      for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
         RoutePoint p = pivot[i];
         p.at += ahead_of(p.heading) * pivotBack;
         p.s += from_s;
-        route.push_back(p);
+        way.route.push_back(p);
       }
-      return route;
-    };
-    std::vector<RoutePoint> best;
-    float best_misfit = std::numeric_limits<float>::max();
-    const auto consider = [&](std::vector<RoutePoint> route) {
-      const float m = misfit(route);
-      if (m < best_misfit) {
-        best_misfit = m;
-        best = std::move(route);
+      if (area) {
+        for (const RoutePoint& p : way.route) {
+          const GroundRect rect = footprint_->At(p.at, p.heading);
+          const float off = area->OffGround(rect);
+          if (off > kFits) way.offGround += off;
+          area->Entered(rect, start.position, goal_at, way.enters);
+        }
       }
-      return best_misfit <= 0;
+      ways.push_back(std::move(way));
     };
     if (alignRun > 0) {
-      bool fits = false;
       for (const float share : kRunShares) {
-      for (const float pull : kPullOuts) {
-        const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
-        std::size_t reverse_to = 0;
-        bool fixed = false;
-        std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
-        if (pull > 0) {
-          corners.front() = {ahead.position.x, from.y, ahead.position.y};
-          corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
-          if (reverse_to > 0) ++reverse_to;
-          // A back-up right after pulling forward is no way in.
-          if (reverse_to > 0) continue;
+        for (const float pull : kPullOuts) {
+          const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
+          std::size_t reverse_to = 0;
+          bool fixed = false;
+          std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
+          if (pull > 0) {
+            // A back-up right after pulling forward is no way in.
+            if (reverse_to > 0) continue;
+            corners.front() = {ahead.position.x, from.y, ahead.position.y};
+            corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
+          }
+          trace(pivot_off, std::move(corners), reverse_to);
         }
-        fits = consider(trace(pivot_off, std::move(corners), reverse_to));
-        if (fits) break;
-      }
-      if (fits) break;
       }
     } else {
       const glm::vec2 to = goal_at - pivot_off.position;
@@ -318,25 +295,69 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
         if (lanes.empty()) lanes = {corners.back(), goal};
         corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
-        if (consider(trace(pivot_off, std::move(corners), reverse_to))) break;
+        trace(pivot_off, std::move(corners), reverse_to);
       }
     }
-    if (std::getenv("ROUTE_LOG") && best_misfit > 0)
-      fmt::print(stderr, "ROUTE misfit {:.2f} {} from {:.1f},{:.1f} h{:.0f} to {:.1f},{:.1f} align {}\n", best_misfit,
-                 gameObject().name(), start.position.x, start.position.y, start.heading, goal.x, goal.z, alignRun);
-    route_ = std::move(best);
-    if (area) area->kept.emplace(hash, route_);
-  }
-  if (!route_.empty()) route_.front().at = start.position;
-  // A route that cannot keep out of another stall or bay waits until that one is empty and
-  // keeps it for itself until it arrives: the car would otherwise stand wedged against its car.
-  intrudes_.clear();
-  if (auto* area_now = scene().FindFirst<DriveArea>()) {
-    for (const RoutePoint& p : route_) {
-      area_now->EntersOthers(footprint_->At(p.at, p.heading), start.position, Flat(goal), &intrudes_);
+    if (!area) {
+      local_ways_ = std::move(ways);
+      ways_ = &local_ways_;
+    } else {
+      found = area->kept.emplace(hash, std::move(ways)).first;
     }
   }
+  if (area) ways_ = &found->second;
+  start_at_ = start.position;
+  route_.clear();
+  ChooseWay();
+  footprint_->routeTicket = area ? area->nextTicket++ : 1;
+}
 
+bool PathMover::Busy(const GroundRect& area) const {
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == footprint_) continue;
+    if (other->Blocks(area) || (other->routeHeld > 0 && other->WantsAtAll(area))) return true;
+  }
+  return false;
+}
+
+bool PathMover::ChooseWay() {
+  if (!ways_ || ways_->empty()) return false;
+  const auto* area = scene().FindFirst<DriveArea>();
+  // The first way that keeps to the ground and passes over no stall or bay in use; failing
+  // that, the one that strays least.
+  std::size_t pick = 0;
+  float least = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < ways_->size(); ++i) {
+    const DriveCandidate& way = (*ways_)[i];
+    int busy = 0;
+    if (area) {
+      for (const int k : way.enters) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
+    }
+    const float cost = way.offGround + 10.0f * static_cast<float>(busy) + 0.01f * static_cast<float>(way.enters.size());
+    if (way.offGround <= 0 && busy == 0) {
+      pick = i;
+      least = cost;
+      break;
+    }
+    if (cost < least) {
+      least = cost;
+      pick = i;
+    }
+  }
+  const bool changed = way_ != pick || route_.empty();
+  way_ = pick;
+  if (!changed) return false;
+  route_ = (*ways_)[pick].route;
+  if (!route_.empty()) route_.front().at = start_at_;
+  intrudes_.clear();
+  if (area) {
+    for (const int k : (*ways_)[pick].enters) intrudes_.push_back(area->keepOut[static_cast<std::size_t>(k)]);
+  }
+  ApplyRoute();
+  return true;
+}
+
+void PathMover::ApplyRoute() {
   // The fastest each point is taken: no faster round a bend than the tyres hold.
   corner_speed_.assign(route_.size(), maxSpeed);
   for (std::size_t i = 0; i < route_.size(); ++i) {
@@ -374,7 +395,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   }
   along_ = 0;
   route_speed_ = 0;
-  lead_length_ = lead.empty() ? 0 : lead.back().s;
+  lead_length_ = lead_planned_;
   lead_time_ = 0;
 }
 
@@ -401,6 +422,8 @@ void PathMover::HoldAhead(float speed) {
       if (shut) {
         const auto* mover = other->gameObject().GetComponent<PathMover>();
         giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+        // Another way may fit the lot as it is now.
+        ChooseWay();
         return;
       }
     }
@@ -425,10 +448,12 @@ void PathMover::HoldAhead(float speed) {
                    blocker->gameObject().name(), static_cast<const void*>(mover), own.routeHeld, must);
       break;
     }
+    // Never a stop on ground a car that set out earlier still needs: its way is crossed whole.
     for (const Footprint* other : others) {
-      if (other == &own || !other->Wants(r)) continue;
+      if (other == &own || other->routeTicket == 0 || other->routeTicket > own.routeTicket) continue;
+      if (!other->WantsAtAll(r)) continue;
       std::size_t last = n - 1;
-      while (last > i && !other->Wants(own.route[last])) --last;
+      while (last > i && !other->WantsAtAll(own.route[last])) --last;
       must = std::max(must, last + 1);
     }
     if (i + 1 >= must) commit = i + 1;
@@ -439,8 +464,8 @@ void PathMover::HoldAhead(float speed) {
 void PathMover::DriveRoute(float dt) {
   GameObject& self = gameObject();
   Footprint& own = *footprint_;
-  const float end = route_.back().s;
   HoldAhead(std::abs(route_speed_));
+  const float end = route_.back().s;
   const float held = own.routeHeld > 0 ? route_[std::min(own.routeHeld, route_.size()) - 1].s : along_;
   waiting_ = false;
   if (along_ < lead_length_) {
@@ -503,6 +528,7 @@ void PathMover::DropRoute() {
   lead_length_ = 0;
   if (footprint_) {
     footprint_->ClearRoute();
+    footprint_->routeTicket = 0;
     if (!intrudes_.empty()) footprint_->claim.clear();
   }
   intrudes_.clear();

@@ -90,6 +90,12 @@ class PathMover : public Component {
   void PlanRoute(const glm::vec3& goal);
   // Takes more of the ground ahead, as far as it may and needs at `speed`.
   void HoldAhead(float speed);
+  // Picks among the ways of the drive the first that fits the lot as it is now; true when it
+  // changed the route.
+  bool ChooseWay();
+  void ApplyRoute();
+  // True when another car covers, holds or claims `area`, or drives toward it.
+  bool Busy(const GroundRect& area) const;
   void DriveRoute(float dt);
   void DropRoute();
   void ShowPath();
@@ -111,6 +117,11 @@ class PathMover : public Component {
   float along_ = 0;                  // how far along the route it is
   float route_speed_ = 0;
   std::vector<GroundRect> intrudes_;  // stalls and bays the route cannot keep out of
+  const std::vector<DriveCandidate>* ways_ = nullptr;
+  std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
+  std::size_t way_ = 0;
+  glm::vec2 start_at_{0};
+  float lead_planned_ = 0;
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start

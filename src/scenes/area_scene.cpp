@@ -102,8 +102,10 @@ void BuildGround(Scene& scene, const AreaData& area) {
     rect.half = size * 0.5f;
     drive.keepOut.push_back(rect);
   };
-  for (const auto& place : area.places) keep_out(place.position, place.heading, place.size);
-  for (const auto& slot : area.slots) keep_out(slot.place.position, slot.place.heading, slot.place.size);
+  // A parked car may stand a little past its stall's mouth.
+  const glm::vec2 past_the_mouth{0, 0.8f};
+  for (const auto& place : area.places) keep_out(place.position, place.heading, place.size + past_the_mouth);
+  for (const auto& slot : area.slots) keep_out(slot.place.position, slot.place.heading, slot.place.size + past_the_mouth);
   for (const auto& bay : area.bays) {
     // As wide as a car with the edge a passing car may cross added, so none brushes a waiting car.
     keep_out(bay.position, bay.heading,
