@@ -96,6 +96,17 @@ bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const
   return true;
 }
 
+bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+  if (!GroundClear(scene, areas, except)) return false;
+  for (const Footprint* other : ActiveFootprints(scene)) {
+    if (&other->gameObject() == except || other->routeTicket == 0) continue;
+    for (const GroundRect& area : areas) {
+      if (other->WantsAtAll(area)) return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 float HeadingOfForward(const glm::vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }

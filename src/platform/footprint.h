@@ -95,6 +95,10 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene);
 // True when no active footprint of the scene other than `except`'s blocks any of `areas`.
 bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
 
+// The same, and no car under way still has to drive over any of `areas`: what a car that will
+// stand there for a while needs before it moves in.
+bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
+
 // The turn about y of an object's forward direction, in degrees.
 float HeadingOf(const GameObject& object);
 

@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 #include <cstdlib>
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstring>
 #include <string_view>
 #include <limits>
@@ -48,8 +50,9 @@ struct WayOut {
   float back;
   float turn;
 };
-constexpr WayOut kWaysOut[] = {{0, 0},  {0, 90}, {1, 90}, {2, 90}, {0, 60}, {1, 60},
-                               {2, 60}, {1, 40}, {2, 40}, {3, 20}, {3, 0},  {4.5f, 0}};
+constexpr WayOut kWaysOut[] = {{0, 0},    {0, 90},  {1, 90},    {2, 90},  {0, 60}, {1, 60},  {2, 60},
+                               {1, 40},   {2, 40},  {3, 20},    {3, 0},   {4.5f, 0}, {0.5f, 75}, {1.5f, 75},
+                               {2.5f, 45}, {0, 30}, {1.5f, 30}, {2.5f, 15}, {0, 120}, {1, 120}};
 // Ways into a stall: as planned, or first this far straight on (out of a bay between others).
 constexpr float kPullOuts[] = {0, 2.5f, 5};
 // Where no way in fits, the car lines up later: this share of the straight run is kept.
@@ -309,13 +312,40 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   start_at_ = start.position;
   route_.clear();
   ChooseWay();
-  footprint_->routeTicket = area ? area->nextTicket++ : 1;
 }
 
 bool PathMover::Busy(const GroundRect& area) const {
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
-    if (other->Blocks(area) || (other->routeHeld > 0 && other->WantsAtAll(area))) return true;
+    if (other->routeTicket == 0 ? other->Blocks(area) : !other->route.empty() && OverlapDepth(other->route.back(), area) > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PathMover::WayShut(const std::vector<RoutePoint>& route) const {
+  if (route.empty()) return false;
+  glm::vec2 low = route.front().at, high = low;
+  for (const RoutePoint& p : route) {
+    low = glm::min(low, p.at);
+    high = glm::max(high, p.at);
+  }
+  const glm::vec2 middle = (low + high) * 0.5f;
+  const float reach = glm::distance(low, high) * 0.5f + glm::length(footprint_->half) + glm::length(footprint_->offset);
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == footprint_) continue;
+    const GroundRect now = other->Now();
+    const GroundRect* end = other->routeTicket != 0 && !other->route.empty() ? &other->route.back() : nullptr;
+    const GroundRect& probe = end ? *end : now;
+    const float within = reach + glm::length(probe.half) + 1;
+    const glm::vec2 d = probe.center - middle;
+    if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
+    for (const RoutePoint& p : route) {
+      GroundRect rect = footprint_->At(p.at, p.heading);
+      rect.half += glm::vec2(kRouteMargin);
+      if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
+    }
   }
   return false;
 }
@@ -323,25 +353,36 @@ bool PathMover::Busy(const GroundRect& area) const {
 bool PathMover::ChooseWay() {
   if (!ways_ || ways_->empty()) return false;
   const auto* area = scene().FindFirst<DriveArea>();
-  // The first way that keeps to the ground and passes over no stall or bay in use; failing
-  // that, the one that strays least.
-  std::size_t pick = 0;
+  // The first way that keeps to the ground and meets no car standing on it (nor one about to
+  // stand there); failing that the free way that strays least; failing that, the way that
+  // passes over fewest stalls and bays in use, to wait on.
+  std::size_t pick = ways_->size();
   float least = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < ways_->size(); ++i) {
     const DriveCandidate& way = (*ways_)[i];
-    int busy = 0;
-    if (area) {
-      for (const int k : way.enters) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
-    }
-    const float cost = way.offGround + 10.0f * static_cast<float>(busy) + 0.01f * static_cast<float>(way.enters.size());
-    if (way.offGround <= 0 && busy == 0) {
+    if (way.offGround > least) continue;
+    if (WayShut(way.route)) continue;
+    if (way.offGround <= 0) {
       pick = i;
-      least = cost;
       break;
     }
-    if (cost < least) {
-      least = cost;
-      pick = i;
+    pick = i;
+    least = way.offGround;
+  }
+  if (pick == ways_->size()) {
+    pick = 0;
+    least = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ways_->size(); ++i) {
+      const DriveCandidate& way = (*ways_)[i];
+      int busy = 0;
+      if (area) {
+        for (const int k : way.enters) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
+      }
+      const float cost = way.offGround + 10.0f * static_cast<float>(busy);
+      if (cost < least) {
+        least = cost;
+        pick = i;
+      }
     }
   }
   const bool changed = way_ != pick || route_.empty();
@@ -349,10 +390,6 @@ bool PathMover::ChooseWay() {
   if (!changed) return false;
   route_ = (*ways_)[pick].route;
   if (!route_.empty()) route_.front().at = start_at_;
-  intrudes_.clear();
-  if (area) {
-    for (const int k : (*ways_)[pick].enters) intrudes_.push_back(area->keepOut[static_cast<std::size_t>(k)]);
-  }
   ApplyRoute();
   return true;
 }
@@ -399,64 +436,73 @@ void PathMover::ApplyRoute() {
   lead_time_ = 0;
 }
 
+bool PathMover::MaySetOff() {
+  Footprint& own = *footprint_;
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == &own) continue;
+    // A car standing on the way, or one under way that will end up standing on it, keeps the
+    // drive from starting: once started, nothing that set out earlier waits for this car.
+    bool shut = false;
+    if (other->routeTicket == 0) {
+      const GroundRect now = other->Now();
+      shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return other->Blocks(r, now); });
+    } else if (!other->route.empty()) {
+      const GroundRect& end = other->route.back();
+      shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return OverlapDepth(r, end) > 0; });
+    }
+    if (shut) {
+      const auto* mover = other->gameObject().GetComponent<PathMover>();
+      giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+      if (std::getenv("SHUT_STATS")) {
+        static std::map<std::string, long> why;
+        static long calls = 0;
+        why[fmt::format("{} by {} {}", alignRun > 0 ? "park" : "exit", other->routeTicket == 0 ? "standing" : "goal",
+                        other->claim.empty() ? "" : "claim")]++;
+        if (++calls % 20000 == 0) for (auto& [k, v] : why) fmt::print(stderr, "SHUT {} {}\n", k, v);
+      }
+      return false;
+    }
+  }
+  auto* area = scene().FindFirst<DriveArea>();
+  own.routeTicket = area ? area->nextTicket++ : 1;
+  return true;
+}
+
 void PathMover::HoldAhead(float speed) {
   Footprint& own = *footprint_;
   const std::size_t n = own.route.size();
   if (own.routeHeld >= n) return;
+  giving_way_to_ = nullptr;
+  if (own.routeTicket == 0 && !MaySetOff()) {
+    // Another way may fit the lot as it is now; looked for twice a second.
+    if (++waited_frames_ % 30 == 0) ChooseWay();
+    return;
+  }
   float reach = along_ + speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
   if (along_ < lead_length_) reach = std::max(reach, lead_length_ + kClearAhead + kRouteStep);
   const auto& others = ActiveFootprints(scene());
-  giving_way_to_ = nullptr;
-  if (own.routeHeld == 0) {
-    // Before it sets off: no drive starts toward a stall or bay another car keeps for itself,
-    // and none that cannot keep out of another starts while that one is taken or wanted.
-    for (const Footprint* other : others) {
-      if (other == &own) continue;
-      bool shut = false;
-      for (const GroundRect& c : other->claim) {
-        shut = shut || std::any_of(own.route.begin(), own.route.end(),
-                                   [&c](const GroundRect& r) { return OverlapDepth(r, c) > 0; });
-      }
-      // A car that has not set off yet will find the claim and wait where it stands.
-      for (const GroundRect& r : intrudes_) shut = shut || other->Blocks(r) || (other->routeHeld > 0 && other->WantsAtAll(r));
-      if (shut) {
-        const auto* mover = other->gameObject().GetComponent<PathMover>();
-        giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
-        // Another way may fit the lot as it is now.
-        ChooseWay();
-        return;
-      }
-    }
-    if (!intrudes_.empty()) own.claim = intrudes_;
-  }
-  std::size_t must = 0;  // a crossing of another route is held whole: through this point
+  // Ground a car that set out earlier still has to drive over may be crossed, but only whole:
+  // this car never stops on it, so the earlier one never waits for it for long.
   std::size_t commit = own.routeHeld;
-  for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || i < must); ++i) {
+  bool crossing = false;
+  for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || crossing); ++i) {
     const GroundRect& r = own.route[i];
     const Footprint* blocker = nullptr;
+    crossing = false;
     for (const Footprint* other : others) {
-      if (other != &own && other->Blocks(r)) {
+      if (other == &own) continue;
+      if (other->Blocks(r)) {
         blocker = other;
         break;
       }
+      if (other->routeTicket != 0 && other->routeTicket < own.routeTicket && other->WantsAtAll(r)) crossing = true;
     }
     if (blocker) {
       const auto* mover = blocker->gameObject().GetComponent<PathMover>();
       giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
-      if (std::getenv("HOLD_LOG") && std::abs(host().time().gameTime - std::atof(std::getenv("HOLD_LOG"))) < 0.008)
-        fmt::print(stderr, "HOLD {} at {} blocked by {} {} held {} must {}\n", static_cast<const void*>(this), i,
-                   blocker->gameObject().name(), static_cast<const void*>(mover), own.routeHeld, must);
       break;
     }
-    // Never a stop on ground a car that set out earlier still needs: its way is crossed whole.
-    for (const Footprint* other : others) {
-      if (other == &own || other->routeTicket == 0 || other->routeTicket > own.routeTicket) continue;
-      if (!other->WantsAtAll(r)) continue;
-      std::size_t last = n - 1;
-      while (last > i && !other->WantsAtAll(own.route[last])) --last;
-      must = std::max(must, last + 1);
-    }
-    if (i + 1 >= must) commit = i + 1;
+    if (!crossing) commit = i + 1;
   }
   own.routeHeld = commit;
 }
@@ -521,6 +567,8 @@ void PathMover::DriveRoute(float dt) {
 }
 
 void PathMover::DropRoute() {
+  if (std::getenv("DROP_LOG") && !route_.empty() && along_ > 0 && along_ < route_.back().s)
+    fmt::print(stderr, "DROP {} {} at {:.2f}/{:.2f} t{:.2f}\n", static_cast<const void*>(this), gameObject().name(), along_, route_.back().s, host().time().gameTime);
   route_.clear();
   corner_speed_.clear();
   along_ = 0;
@@ -529,7 +577,6 @@ void PathMover::DropRoute() {
   if (footprint_) {
     footprint_->ClearRoute();
     footprint_->routeTicket = 0;
-    if (!intrudes_.empty()) footprint_->claim.clear();
   }
   intrudes_.clear();
 }

@@ -88,11 +88,15 @@ class PathMover : public Component {
                                  std::size_t& reverseTo, bool& fixed) const;
   // Lays out the route to `goal` for a car with a footprint.
   void PlanRoute(const glm::vec3& goal);
+  // Sets the drive off when nothing standing is on its way; false while it waits for that.
+  bool MaySetOff();
   // Takes more of the ground ahead, as far as it may and needs at `speed`.
   void HoldAhead(float speed);
   // Picks among the ways of the drive the first that fits the lot as it is now; true when it
   // changed the route.
   bool ChooseWay();
+  // True when a car stands on `route`, or one under way will end up standing on it.
+  bool WayShut(const std::vector<RoutePoint>& route) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
   bool Busy(const GroundRect& area) const;
@@ -122,6 +126,7 @@ class PathMover : public Component {
   std::size_t way_ = 0;
   glm::vec2 start_at_{0};
   float lead_planned_ = 0;
+  int waited_frames_ = 0;
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start

@@ -81,6 +81,22 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
                  f->routeHeld, f->route.size(), f->routePassed, f->claim.size());
     }
   }
+  if (std::getenv("WAIT_STATS")) {
+    static long at_start[5], moving_wait[5], moving[5], frames_seen = 0;
+    ++frames_seen;
+    for (const auto& c : cars) {
+      const auto* m = c.car->gameObject().GetComponent<PathMover>();
+      const auto* f = c.car->gameObject().GetComponent<Footprint>();
+      const int st = static_cast<int>(c.car->state);
+      if (!m || !m->enabled() || m->route().empty()) continue;
+      if (f->routeTicket == 0) ++at_start[st];
+      else if (m->waiting()) ++moving_wait[st];
+      else ++moving[st];
+    }
+    if (frames_seen % 36000 == 0) {
+      for (int st : {2, 4}) fmt::print(stderr, "WAIT s{} start {:.0f}s waiting {:.0f}s moving {:.0f}s\n", st, at_start[st] / 60.0, moving_wait[st] / 60.0, moving[st] / 60.0);
+    }
+  }
   for (std::size_t i = 0; i < cars.size(); ++i) {
     const GroundRect& rect = cars[i].rect;
     const CarController& car = *cars[i].car;
