@@ -200,7 +200,10 @@ void CarController::Move() {
   // A place without its own parking target is driven to itself, so the car still arrives.
   GameObject* goal = parkedPlace->parkTarget ? parkedPlace->parkTarget : &parkedPlace->gameObject();
   if (destinationSetter) destinationSetter->target = goal;
-  if (aiPathMover) aiPathMover->alignRun = kParkingRun;
+  if (aiPathMover) {
+    aiPathMover->alignRun = kParkingRun;
+    aiPathMover->standsAtEnd = true;
+  }
   StartSequence("MoveAI", MoveAI());
   RotateWheels(true, 1);
 }
@@ -290,6 +293,7 @@ Sequence CarController::BackOutWhenClear() {
                          start.heading, at, true});
     }
     aiPathMover->SetLeadIn(std::move(backing), kBackOutToExit / 10.0f);
+    aiPathMover->standsAtEnd = false;
     if (destinationSetter) destinationSetter->target = closestExit;
     aiPathMover->alignRun = 0;
     aiPathMover->maxSpeed = kExitSpeed;

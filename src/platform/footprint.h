@@ -47,6 +47,8 @@ class Footprint : public Component {
   std::size_t routeWindow = 0;
   // Routes are served in the order they were laid out: a lower ticket goes first.
   std::uint64_t routeTicket = 0;
+  // False for a drive to where the vehicle leaves: it will not stand at its end.
+  bool routeEndsStanding = true;
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;

@@ -123,6 +123,7 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
   const GroundPose run{Flat(run_start), heading};
   std::vector<glm::vec3> lanes = PlanDrive(mesh, from, run_start, areaMask);
   if (lanes.empty()) lanes = {from, run_start};
+  if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
   const PointBack join = WalkBack(lanes, kJoinRadii * turnRadius);
   std::vector<glm::vec3> corners;
@@ -248,6 +249,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         p.s += from_s;
         way.route.push_back(p);
       }
+      if (alignRun > 0 && target && way.route.size() > 2) EndInStall(way.route, goal_at, goal_heading);
       if (area) {
         for (const RoutePoint& p : way.route) {
           const GroundRect rect = footprint_->At(p.at, p.heading);
@@ -297,6 +299,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         }
         std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
         if (lanes.empty()) lanes = {corners.back(), goal};
+        // A mesh that reaches only near the goal: the last stretch is driven straight at it.
+        if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
         corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
         trace(pivot_off, std::move(corners), reverse_to);
       }
@@ -310,6 +314,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   }
   if (area) ways_ = &found->second;
   start_at_ = start.position;
+  footprint_->routeEndsStanding = standsAtEnd;
   route_.clear();
   ChooseWay();
 }
@@ -317,11 +322,64 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
 bool PathMover::Busy(const GroundRect& area) const {
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
-    if (other->routeTicket == 0 ? other->Blocks(area) : !other->route.empty() && OverlapDepth(other->route.back(), area) > 0) {
+    if (other->routeTicket == 0 ? other->Blocks(area)
+                                : other->routeEndsStanding && !other->route.empty() &&
+                                      OverlapDepth(other->route.back(), area) > 0) {
       return true;
     }
   }
   return false;
+}
+
+void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const {
+  // The follower may end a little off the stall's line or past it: the route ends where it
+  // comes nearest the goal, and over its last stretch eases onto the stall's line and facing.
+  constexpr float kSettle = 2;
+  std::size_t nearest = route.size() - 1;
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = route.size() / 2; i < route.size(); ++i) {
+    const float d = glm::distance(route[i].at, goal);
+    if (d < best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  route.resize(nearest + 1);
+  const glm::vec2 along{std::sin(glm::radians(heading)), std::cos(glm::radians(heading))};
+  const float end = route.back().s;
+  for (RoutePoint& p : route) {
+    if (p.reverse || p.s < end - kSettle) continue;
+    const float w = std::clamp((p.s - (end - kSettle)) / kSettle, 0.0f, 1.0f);
+    const glm::vec2 on_line = goal + along * glm::dot(p.at - goal, along);
+    p.at += (on_line - p.at) * w;
+    p.heading += std::remainder(heading - p.heading, 360.0f) * w;
+  }
+  route.back().at = goal - along * std::max(0.0f, arrivalDistance * 0.0f);
+  route.back().heading = heading;
+  // Arc lengths follow the eased points.
+  for (std::size_t i = 1; i < route.size(); ++i) route[i].s = route[i - 1].s + glm::distance(route[i - 1].at, route[i].at);
+}
+
+GroundRect PathMover::CoverOf(const std::vector<RoutePoint>& route, std::size_t i) const {
+  // What the car covers from this point to the next: the rectangle round both footprints,
+  // square to the heading halfway between them.
+  const RoutePoint& a = route[i];
+  const RoutePoint& b = route[std::min(i + 1, route.size() - 1)];
+  GroundRect rect;
+  rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
+  const glm::vec2 f = rect.forward(), r = rect.right();
+  glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+  for (const RoutePoint* p : {&a, &b}) {
+    for (const glm::vec2& c : footprint_->At(p->at, p->heading).Corners()) {
+      const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
+      low = glm::min(low, local);
+      high = glm::max(high, local);
+    }
+  }
+  const glm::vec2 mid = (low + high) * 0.5f;
+  rect.center = r * mid.x + f * mid.y;
+  rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
+  return rect;
 }
 
 bool PathMover::WayShut(const std::vector<RoutePoint>& route) const {
@@ -336,14 +394,15 @@ bool PathMover::WayShut(const std::vector<RoutePoint>& route) const {
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
     const GroundRect now = other->Now();
+    // A car under way that goes where it leaves the lot will not stand in anyone's way.
+    if (other->routeTicket != 0 && !other->routeEndsStanding) continue;
     const GroundRect* end = other->routeTicket != 0 && !other->route.empty() ? &other->route.back() : nullptr;
     const GroundRect& probe = end ? *end : now;
     const float within = reach + glm::length(probe.half) + 1;
     const glm::vec2 d = probe.center - middle;
     if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
-    for (const RoutePoint& p : route) {
-      GroundRect rect = footprint_->At(p.at, p.heading);
-      rect.half += glm::vec2(kRouteMargin);
+    for (std::size_t i = 0; i < route.size(); ++i) {
+      const GroundRect rect = CoverOf(route, i);
       if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
     }
   }
@@ -357,21 +416,26 @@ bool PathMover::ChooseWay() {
   // stand there); failing that the free way that strays least; failing that, the way that
   // passes over fewest stalls and bays in use, to wait on.
   std::size_t pick = ways_->size();
-  float least = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < ways_->size(); ++i) {
     const DriveCandidate& way = (*ways_)[i];
-    if (way.offGround > least) continue;
-    if (WayShut(way.route)) continue;
-    if (way.offGround <= 0) {
+    if (way.offGround <= 0 && !WayShut(way.route)) {
       pick = i;
       break;
     }
-    pick = i;
-    least = way.offGround;
+  }
+  if (pick == ways_->size()) {
+    float least = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ways_->size(); ++i) {
+      const DriveCandidate& way = (*ways_)[i];
+      if (way.offGround < least && !WayShut(way.route)) {
+        least = way.offGround;
+        pick = i;
+      }
+    }
   }
   if (pick == ways_->size()) {
     pick = 0;
-    least = std::numeric_limits<float>::max();
+    float least = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       const DriveCandidate& way = (*ways_)[i];
       int busy = 0;
@@ -409,27 +473,7 @@ void PathMover::ApplyRoute() {
   footprint_->ClearRoute();
   footprint_->routeWindow = static_cast<std::size_t>(kNeededSoon / kRouteStep);
   footprint_->route.reserve(route_.size());
-  for (std::size_t i = 0; i < route_.size(); ++i) {
-    // What the car covers from this point to the next: the rectangle round both footprints,
-    // square to the heading halfway between them.
-    const RoutePoint& a = route_[i];
-    const RoutePoint& b = route_[std::min(i + 1, route_.size() - 1)];
-    GroundRect rect;
-    rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
-    const glm::vec2 f = rect.forward(), r = rect.right();
-    glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
-    for (const RoutePoint* p : {&a, &b}) {
-      for (const glm::vec2& c : footprint_->At(p->at, p->heading).Corners()) {
-        const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
-        low = glm::min(low, local);
-        high = glm::max(high, local);
-      }
-    }
-    const glm::vec2 mid = (low + high) * 0.5f;
-    rect.center = r * mid.x + f * mid.y;
-    rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
-    footprint_->route.push_back(rect);
-  }
+  for (std::size_t i = 0; i < route_.size(); ++i) footprint_->route.push_back(CoverOf(route_, i));
   along_ = 0;
   route_speed_ = 0;
   lead_length_ = lead_planned_;
@@ -446,7 +490,7 @@ bool PathMover::MaySetOff() {
     if (other->routeTicket == 0) {
       const GroundRect now = other->Now();
       shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return other->Blocks(r, now); });
-    } else if (!other->route.empty()) {
+    } else if (!other->route.empty() && other->routeEndsStanding) {
       const GroundRect& end = other->route.back();
       shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return OverlapDepth(r, end) > 0; });
     }
@@ -476,6 +520,26 @@ void PathMover::HoldAhead(float speed) {
   if (own.routeTicket == 0 && !MaySetOff()) {
     // Another way may fit the lot as it is now; looked for twice a second.
     if (++waited_frames_ % 30 == 0) ChooseWay();
+    if (std::getenv("JAM_LOG") && waited_frames_ == 1200 && ways_) {
+      fmt::print(stderr, "JAM {} at ({:.1f},{:.1f}) h{:.0f} align {} ways {}\n", gameObject().name(), gameObject().position().x,
+                 gameObject().position().z, HeadingOf(gameObject()), alignRun, ways_->size());
+      for (std::size_t w = 0; w < ways_->size(); ++w) {
+        const auto& way = (*ways_)[w];
+        std::string who;
+        for (const Footprint* other : ActiveFootprints(scene())) {
+          if (other == footprint_) continue;
+          const GroundRect now = other->Now();
+          for (std::size_t k = 0; k < way.route.size(); ++k) {
+            GroundRect rect = footprint_->At(way.route[k].at, way.route[k].heading);
+            if (other->routeTicket == 0 ? other->Blocks(rect, now) : (!other->route.empty() && OverlapDepth(rect, other->route.back()) > 0)) {
+              who += fmt::format(" {}@({:.1f},{:.1f})[pt {} of {} at ({:.1f},{:.1f}) h{:.0f}]", other->gameObject().name(), now.center.x, now.center.y, k, way.route.size(), way.route[k].at.x, way.route[k].at.y, way.route[k].heading);
+              break;
+            }
+          }
+        }
+        fmt::print(stderr, "   way {} off {:.2f} end ({:.1f},{:.1f}) shut by:{}\n", w, way.offGround, way.route.back().at.x, way.route.back().at.y, who);
+      }
+    }
     return;
   }
   float reach = along_ + speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
@@ -503,6 +567,11 @@ void PathMover::HoldAhead(float speed) {
       break;
     }
     if (!crossing) commit = i + 1;
+  }
+  // The timed start cannot stop part way, so it is held whole or not at all: a car waiting to
+  // back out holds nothing another car may need.
+  if (along_ < lead_length_ && commit < n && route_[commit - (commit > 0 ? 1 : 0)].s < lead_length_ + kClearAhead) {
+    return;
   }
   own.routeHeld = commit;
 }

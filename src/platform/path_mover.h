@@ -59,6 +59,7 @@ class PathMover : public Component {
   float turnRadius = 0;           // 0: turns on the spot toward where it goes
   float alignRun = 0;             // 0: the drive ends facing however it arrives
   float pivotBack = 0;            // how far behind its origin a car turns about (its back axle)
+  bool standsAtEnd = true;        // false: the drive ends where the car leaves the scene
 
   Notification<> OnTargetReached;
 
@@ -97,6 +98,10 @@ class PathMover : public Component {
   bool ChooseWay();
   // True when a car stands on `route`, or one under way will end up standing on it.
   bool WayShut(const std::vector<RoutePoint>& route) const;
+  // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
+  void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
+  // The ground the car covers from point `i` of `route` to the next.
+  GroundRect CoverOf(const std::vector<RoutePoint>& route, std::size_t i) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
   bool Busy(const GroundRect& area) const;
