@@ -8,6 +8,7 @@
 #include "platform/footprint.h"
 #include "platform/object.h"
 #include "platform/path_follower.h"
+#include "platform/turning_path.h"
 
 #include <glm/vec2.hpp>
 
@@ -38,8 +39,22 @@ void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reve
 // and which stalls or bays (indices into DriveArea::keepOut) it passes over.
 struct DriveCandidate {
   std::vector<RoutePoint> route;
+  std::vector<GroundRect> cover;  // what the car covers from each point to the next
+  glm::vec2 middle{0};            // a circle round all of that
+  float reach = 0;
   float offGround = 0;
   std::vector<int> enters;
+  // How it is laid out, until it is traced.
+  bool traced = false;
+  GroundPose from;
+  float y = 0;
+  std::vector<glm::vec3> corners;
+  std::size_t reverseTo = 0;
+  std::vector<RoutePoint> lead;
+  glm::vec2 start{0};
+  glm::vec2 goal{0};
+  float goalHeading = 0;
+  bool inStall = false;
 };
 
 // The lot as a driver sees it: where wheels may go, and the stalls and bays that only the car

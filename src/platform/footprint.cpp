@@ -132,10 +132,30 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
     if (OverlapDepth(area, r) > 0) return true;
   }
   const std::size_t held = std::min(routeHeld, route.size());
+  if (routePassed >= held || !Near(held_circle_, routePassed, held, area)) return false;
   for (std::size_t i = routePassed; i < held; ++i) {
     if (OverlapDepth(area, route[i]) > 0) return true;
   }
   return false;
+}
+
+bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const {
+  if (circle.version != route_version_ || circle.from != from || circle.to != to) {
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t i = from; i < to; ++i) {
+      low = glm::min(low, route[i].center);
+      high = glm::max(high, route[i].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
+    }
+    circle = {route_version_, from, to, middle, reach};
+  }
+  const float within = circle.radius + glm::length(area.half) + 0.1f;
+  const glm::vec2 d = area.center - circle.center;
+  return glm::dot(d, d) <= within * within;
 }
 
 bool Footprint::Wants(const GroundRect& area) const {
@@ -165,7 +185,9 @@ bool Footprint::Wants(const GroundRect& area) const {
 }
 
 bool Footprint::WantsAtAll(const GroundRect& area) const {
-  for (std::size_t i = std::max(routeHeld, routePassed); i < route.size(); ++i) {
+  const std::size_t from = std::max(routeHeld, routePassed);
+  if (from >= route.size() || !Near(wanted_all_, from, route.size(), area)) return false;
+  for (std::size_t i = from; i < route.size(); ++i) {
     if (OverlapDepth(area, route[i]) > 0) return true;
   }
   return false;

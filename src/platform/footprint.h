@@ -89,6 +89,18 @@ class Footprint : public Component {
     float radius = -1;
   };
   mutable Wanted wanted_;
+  // Circles round the held part of the route and round all of it still to come, kept while
+  // the route and its hold stay as they are.
+  struct Circle {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::size_t from = 0;
+    std::size_t to = 0;
+    glm::vec2 center{0};
+    float radius = 0;
+  };
+  mutable Circle held_circle_;
+  mutable Circle wanted_all_;
+  bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.

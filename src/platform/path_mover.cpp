@@ -39,6 +39,7 @@ constexpr float kRouteMargin = 0.02f;
 // stand in the way of a car that is about to drive on. Beyond it a car meets them as it meets
 // any car ahead, and waits behind.
 constexpr float kNeededSoon = 6;
+constexpr int kStartCheckFrames = 6;
 // How far a route may stray off the ground and still count as keeping to it.
 constexpr float kFits = 0.02f;
 constexpr float kReverseSpeed = 2;
@@ -232,32 +233,20 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   const std::uint64_t hash = key.Hash();
   auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
   if (!area || found == area->kept.end()) {
-    const DriveSettings drive{maxSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
     const glm::vec2 goal_at = Flat(goal);
     std::vector<DriveCandidate> ways;
+    // Each way is only laid out here; it is traced when a choice first needs it.
     const auto trace = [&](const GroundPose& pose, std::vector<glm::vec3> corners, std::size_t reverse_to) {
-      std::vector<RoutePoint> pivot;
-      const DrivePose at{{pose.position.x, from.y, pose.position.y},
-                         glm::angleAxis(glm::radians(pose.heading), glm::vec3(0, 1, 0))};
-      TraceDrive(at, std::move(corners), reverse_to, drive, arrivalDistance, kRouteStep, pivot);
       DriveCandidate way;
-      way.route = lead;
-      const float from_s = way.route.empty() ? 0 : way.route.back().s;
-      for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
-        RoutePoint p = pivot[i];
-        p.at += ahead_of(p.heading) * pivotBack;
-        p.s += from_s;
-        way.route.push_back(p);
-      }
-      if (alignRun > 0 && target && way.route.size() > 2) EndInStall(way.route, goal_at, goal_heading);
-      if (area) {
-        for (const RoutePoint& p : way.route) {
-          const GroundRect rect = footprint_->At(p.at, p.heading);
-          const float off = area->OffGround(rect);
-          if (off > kFits) way.offGround += off;
-          area->Entered(rect, start.position, goal_at, way.enters);
-        }
-      }
+      way.from = pose;
+      way.y = from.y;
+      way.corners = std::move(corners);
+      way.reverseTo = reverse_to;
+      way.lead = lead;
+      way.start = start.position;
+      way.goal = goal_at;
+      way.goalHeading = goal_heading;
+      way.inStall = alignRun > 0 && target;
       ways.push_back(std::move(way));
     };
     if (alignRun > 0) {
@@ -317,6 +306,47 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   footprint_->routeEndsStanding = standsAtEnd;
   route_.clear();
   ChooseWay();
+}
+
+void PathMover::Trace(DriveCandidate& way) const {
+  if (way.traced) return;
+  way.traced = true;
+  const DriveSettings drive{maxSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
+  const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
+  std::vector<RoutePoint> pivot;
+  const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
+                     glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
+  TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
+  way.corners.clear();
+  way.route = std::move(way.lead);
+  const float from_s = way.route.empty() ? 0 : way.route.back().s;
+  for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
+    RoutePoint p = pivot[i];
+    p.at += ahead_of(p.heading) * pivotBack;
+    p.s += from_s;
+    way.route.push_back(p);
+  }
+  if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
+  way.cover.clear();
+  for (std::size_t i = 0; i < way.route.size(); ++i) way.cover.push_back(CoverOf(way.route, i));
+  if (!way.cover.empty()) {
+    glm::vec2 low = way.cover.front().center, high = low;
+    for (const GroundRect& r : way.cover) {
+      low = glm::min(low, r.center);
+      high = glm::max(high, r.center);
+    }
+    way.middle = (low + high) * 0.5f;
+    way.reach = 0;
+    for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
+  }
+  if (const auto* area = scene().FindFirst<DriveArea>()) {
+    for (const RoutePoint& p : way.route) {
+      const GroundRect rect = footprint_->At(p.at, p.heading);
+      const float off = area->OffGround(rect);
+      if (off > kFits) way.offGround += off;
+      area->Entered(rect, way.start, way.goal, way.enters);
+    }
+  }
 }
 
 bool PathMover::Busy(const GroundRect& area) const {
@@ -382,27 +412,19 @@ GroundRect PathMover::CoverOf(const std::vector<RoutePoint>& route, std::size_t 
   return rect;
 }
 
-bool PathMover::WayShut(const std::vector<RoutePoint>& route) const {
-  if (route.empty()) return false;
-  glm::vec2 low = route.front().at, high = low;
-  for (const RoutePoint& p : route) {
-    low = glm::min(low, p.at);
-    high = glm::max(high, p.at);
-  }
-  const glm::vec2 middle = (low + high) * 0.5f;
-  const float reach = glm::distance(low, high) * 0.5f + glm::length(footprint_->half) + glm::length(footprint_->offset);
+bool PathMover::WayShut(const DriveCandidate& way) const {
+  if (way.cover.empty()) return false;
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
-    const GroundRect now = other->Now();
     // A car under way that goes where it leaves the lot will not stand in anyone's way.
     if (other->routeTicket != 0 && !other->routeEndsStanding) continue;
+    const GroundRect now = other->Now();
     const GroundRect* end = other->routeTicket != 0 && !other->route.empty() ? &other->route.back() : nullptr;
     const GroundRect& probe = end ? *end : now;
-    const float within = reach + glm::length(probe.half) + 1;
-    const glm::vec2 d = probe.center - middle;
+    const float within = way.reach + glm::length(probe.half) + 0.1f;
+    const glm::vec2 d = probe.center - way.middle;
     if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
-    for (std::size_t i = 0; i < route.size(); ++i) {
-      const GroundRect rect = CoverOf(route, i);
+    for (const GroundRect& rect : way.cover) {
       if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
     }
   }
@@ -417,17 +439,22 @@ bool PathMover::ChooseWay() {
   // passes over fewest stalls and bays in use, to wait on.
   std::size_t pick = ways_->size();
   for (std::size_t i = 0; i < ways_->size(); ++i) {
-    const DriveCandidate& way = (*ways_)[i];
-    if (way.offGround <= 0 && !WayShut(way.route)) {
+    DriveCandidate& way = (*ways_)[i];
+    Trace(way);
+    if (way.offGround <= 0 && !WayShut(way)) {
       pick = i;
       break;
     }
+  }
+  // None fits: every way is needed to choose the least bad.
+  if (pick == ways_->size()) {
+    for (DriveCandidate& way : *ways_) Trace(way);
   }
   if (pick == ways_->size()) {
     float least = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       const DriveCandidate& way = (*ways_)[i];
-      if (way.offGround < least && !WayShut(way.route)) {
+      if (way.offGround < least && !WayShut(way)) {
         least = way.offGround;
         pick = i;
       }
@@ -473,7 +500,12 @@ void PathMover::ApplyRoute() {
   footprint_->ClearRoute();
   footprint_->routeWindow = static_cast<std::size_t>(kNeededSoon / kRouteStep);
   footprint_->route.reserve(route_.size());
-  for (std::size_t i = 0; i < route_.size(); ++i) footprint_->route.push_back(CoverOf(route_, i));
+  const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr;
+  if (way && way->cover.size() == route_.size()) {
+    footprint_->route.assign(way->cover.begin(), way->cover.end());
+  } else {
+    for (std::size_t i = 0; i < route_.size(); ++i) footprint_->route.push_back(CoverOf(route_, i));
+  }
   along_ = 0;
   route_speed_ = 0;
   lead_length_ = lead_planned_;
@@ -487,6 +519,16 @@ bool PathMover::MaySetOff() {
     // A car standing on the way, or one under way that will end up standing on it, keeps the
     // drive from starting: once started, nothing that set out earlier waits for this car.
     bool shut = false;
+    if (const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr; way && other->claim.empty()) {
+      const GroundRect probe = other->routeTicket == 0 || other->route.empty() ? other->Now() : other->route.back();
+      const float within = way->reach + glm::length(probe.half) + 1.0f;
+      const glm::vec2 d = probe.center - way->middle;
+      if (other->routeTicket == 0 && other->routeHeld > 0) {
+        // a standing car holding ground: tested in full below
+      } else if (glm::dot(d, d) > within * within) {
+        continue;
+      }
+    }
     if (other->routeTicket == 0) {
       const GroundRect now = other->Now();
       shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return other->Blocks(r, now); });
@@ -517,7 +559,8 @@ void PathMover::HoldAhead(float speed) {
   const std::size_t n = own.route.size();
   if (own.routeHeld >= n) return;
   giving_way_to_ = nullptr;
-  if (own.routeTicket == 0 && !MaySetOff()) {
+  // A waiting car looks again every few frames: the lot changes no faster than that.
+  if (own.routeTicket == 0 && (++start_checks_ % kStartCheckFrames != 0 || !MaySetOff())) {
     // Another way may fit the lot as it is now; looked for twice a second.
     if (++waited_frames_ % 30 == 0) ChooseWay();
     if (std::getenv("JAM_LOG") && waited_frames_ == 1200 && ways_) {

@@ -96,8 +96,10 @@ class PathMover : public Component {
   // Picks among the ways of the drive the first that fits the lot as it is now; true when it
   // changed the route.
   bool ChooseWay();
+  // Traces a way laid out but not yet driven in thought.
+  void Trace(DriveCandidate& way) const;
   // True when a car stands on `route`, or one under way will end up standing on it.
-  bool WayShut(const std::vector<RoutePoint>& route) const;
+  bool WayShut(const DriveCandidate& way) const;
   // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
   void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
   // The ground the car covers from point `i` of `route` to the next.
@@ -126,12 +128,13 @@ class PathMover : public Component {
   float along_ = 0;                  // how far along the route it is
   float route_speed_ = 0;
   std::vector<GroundRect> intrudes_;  // stalls and bays the route cannot keep out of
-  const std::vector<DriveCandidate>* ways_ = nullptr;
+  std::vector<DriveCandidate>* ways_ = nullptr;
   std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
   std::size_t way_ = 0;
   glm::vec2 start_at_{0};
   float lead_planned_ = 0;
   int waited_frames_ = 0;
+  int start_checks_ = 0;
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
