@@ -41,12 +41,16 @@ void TurnToward(GameObject& object, const glm::vec3& direction, float max_degree
 
 void PathFollower::Follow(std::vector<glm::vec3> corners, std::size_t reverseTo) {
   corners_ = std::move(corners);
+  // Lengths from each corner to the end, so the distance left costs nothing however long the path.
+  after_.assign(corners_.size(), 0.0f);
+  for (std::size_t i = corners_.size(); i-- > 1;) after_[i - 1] = after_[i] + glm::distance(corners_[i - 1], corners_[i]);
   next_ = corners_.size() > 1 ? 1 : 0;
   reverse_end_ = reverseTo;
 }
 
 void PathFollower::Clear() {
   corners_.clear();
+  after_.clear();
   next_ = 0;
   speed_ = 0;
   reversing_ = false;
@@ -54,9 +58,7 @@ void PathFollower::Clear() {
 
 float PathFollower::RemainingDistance(const glm::vec3& position) const {
   if (!hasPath()) return 0;
-  float total = glm::distance(position, corners_[next_]);
-  for (std::size_t i = next_ + 1; i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
-  return total;
+  return glm::distance(position, corners_[next_]) + after_[next_];
 }
 
 void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& drive) {
@@ -230,6 +232,7 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
 }
 
 float PathFollower::LegsBetween(std::size_t from, std::size_t to) const {
+  if (to < corners_.size() && from <= to) return after_[from] - after_[to];
   float total = 0;
   for (std::size_t i = from + 1; i <= to && i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
   return total;

@@ -70,6 +70,7 @@ class PathFollower {
   glm::vec3 PointOnLeg(const glm::vec3& position, float distance) const;
 
   std::vector<glm::vec3> corners_;
+  std::vector<float> after_;  // length of the path from each corner to its end
   std::size_t next_ = 0;
   std::size_t reverse_end_ = 0;  // 0: no reverse leg
   float speed_ = 0;
