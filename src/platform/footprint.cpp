@@ -133,10 +133,23 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   }
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held || !Near(held_circle_, routePassed, held, area)) return false;
+  const float reach = glm::length(area.half);
   for (std::size_t i = routePassed; i < held; ++i) {
-    if (OverlapDepth(area, route[i]) > 0) return true;
+    if (Touches(area, reach, i)) return true;
   }
   return false;
+}
+
+bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i) const {
+  if (radius_version_ != route_version_ || route_radius_.size() != route.size()) {
+    route_radius_.resize(route.size());
+    for (std::size_t k = 0; k < route.size(); ++k) route_radius_[k] = glm::length(route[k].half);
+    radius_version_ = route_version_;
+  }
+  const float within = area_reach + route_radius_[i];
+  const glm::vec2 d = area.center - route[i].center;
+  if (glm::dot(d, d) > within * within * 1.001f + 1e-3f) return false;
+  return OverlapDepth(area, route[i]) > 0;
 }
 
 bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const {
@@ -187,8 +200,9 @@ bool Footprint::Wants(const GroundRect& area) const {
 bool Footprint::WantsAtAll(const GroundRect& area) const {
   const std::size_t from = std::max(routeHeld, routePassed);
   if (from >= route.size() || !Near(wanted_all_, from, route.size(), area)) return false;
+  const float reach = glm::length(area.half);
   for (std::size_t i = from; i < route.size(); ++i) {
-    if (OverlapDepth(area, route[i]) > 0) return true;
+    if (Touches(area, reach, i)) return true;
   }
   return false;
 }

@@ -101,6 +101,10 @@ class Footprint : public Component {
   mutable Circle held_circle_;
   mutable Circle wanted_all_;
   bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
+  // True when `area` (whose half diagonal is `area_reach`) overlaps point `i` of the route.
+  bool Touches(const GroundRect& area, float area_reach, std::size_t i) const;
+  mutable std::vector<float> route_radius_;
+  mutable std::uint64_t radius_version_ = ~std::uint64_t{0};
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.

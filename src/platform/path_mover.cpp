@@ -40,6 +40,7 @@ constexpr float kRouteMargin = 0.02f;
 // any car ahead, and waits behind.
 constexpr float kNeededSoon = 6;
 constexpr int kStartCheckFrames = 6;
+constexpr int kHoldCheckFrames = 3;
 // How far a route may stray off the ground and still count as keeping to it.
 constexpr float kFits = 0.02f;
 constexpr float kReverseSpeed = 2;
@@ -585,6 +586,8 @@ void PathMover::HoldAhead(float speed) {
     }
     return;
   }
+  // A car that stood waiting last frame looks again every few frames.
+  if (waiting_ && speed == 0 && ++hold_checks_ % kHoldCheckFrames != 0) return;
   float reach = along_ + speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
   if (along_ < lead_length_) reach = std::max(reach, lead_length_ + kClearAhead + kRouteStep);
   const auto& others = ActiveFootprints(scene());

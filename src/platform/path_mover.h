@@ -135,6 +135,7 @@ class PathMover : public Component {
   float lead_planned_ = 0;
   int waited_frames_ = 0;
   int start_checks_ = 0;
+  int hold_checks_ = 0;
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
