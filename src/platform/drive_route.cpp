@@ -10,8 +10,8 @@
 namespace parklot {
 namespace {
 
-// Steps of the traced drive: the desktop game's frame.
-constexpr float kTraceStep = 1.0f / 60;
+// Steps of the traced drive: half the desktop game's frame rate, which the drive does not notice.
+constexpr float kTraceStep = 1.0f / 30;
 // A drive that has not arrived after this much travel has lost its way; the trace stops there.
 constexpr float kLongestTrace = 400;
 

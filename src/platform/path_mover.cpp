@@ -562,8 +562,8 @@ void PathMover::HoldAhead(float speed) {
   giving_way_to_ = nullptr;
   // A waiting car looks again every few frames: the lot changes no faster than that.
   if (own.routeTicket == 0 && (++start_checks_ % kStartCheckFrames != 0 || !MaySetOff())) {
-    // Another way may fit the lot as it is now; looked for twice a second.
-    if (++waited_frames_ % 30 == 0) ChooseWay();
+    // Another way may fit the lot as it is now; looked for once a second.
+    if (++waited_frames_ % 60 == 0) ChooseWay();
     if (std::getenv("JAM_LOG") && waited_frames_ == 1200 && ways_) {
       fmt::print(stderr, "JAM {} at ({:.1f},{:.1f}) h{:.0f} align {} ways {}\n", gameObject().name(), gameObject().position().x,
                  gameObject().position().z, HeadingOf(gameObject()), alignRun, ways_->size());
