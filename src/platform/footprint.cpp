@@ -133,23 +133,55 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   }
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held || !Near(held_circle_, routePassed, held, area)) return false;
-  const float reach = glm::length(area.half);
-  for (std::size_t i = routePassed; i < held; ++i) {
-    if (Touches(area, reach, i)) return true;
+  return TouchesAny(area, routePassed, held);
+}
+
+void Footprint::KeepRadii() const {
+  if (radius_version_ == route_version_ && route_radius_.size() == route.size()) return;
+  route_radius_.resize(route.size());
+  for (std::size_t k = 0; k < route.size(); ++k) route_radius_[k] = glm::length(route[k].half);
+  // Circles round runs of points, so a test can pass over a whole run at once.
+  chunks_.clear();
+  for (std::size_t from = 0; from < route.size(); from += kChunk) {
+    const std::size_t to = std::min(route.size(), from + kChunk);
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t k = from; k < to; ++k) {
+      low = glm::min(low, route[k].center);
+      high = glm::max(high, route[k].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(route[k].center, middle) + route_radius_[k]);
+    chunks_.push_back({middle, reach});
   }
-  return false;
+  radius_version_ = route_version_;
 }
 
 bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i) const {
-  if (radius_version_ != route_version_ || route_radius_.size() != route.size()) {
-    route_radius_.resize(route.size());
-    for (std::size_t k = 0; k < route.size(); ++k) route_radius_[k] = glm::length(route[k].half);
-    radius_version_ = route_version_;
-  }
+  KeepRadii();
   const float within = area_reach + route_radius_[i];
   const glm::vec2 d = area.center - route[i].center;
   if (glm::dot(d, d) > within * within * 1.001f + 1e-3f) return false;
   return OverlapDepth(area, route[i]) > 0;
+}
+
+bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const {
+  KeepRadii();
+  const float reach = glm::length(area.half);
+  for (std::size_t i = from; i < to;) {
+    const Chunk& chunk = chunks_[i / kChunk];
+    const std::size_t chunk_end = std::min(to, (i / kChunk + 1) * kChunk);
+    const float within = reach + chunk.radius + 0.01f;
+    const glm::vec2 d = area.center - chunk.center;
+    if (glm::dot(d, d) > within * within) {
+      i = chunk_end;
+      continue;
+    }
+    for (; i < chunk_end; ++i) {
+      if (Touches(area, reach, i)) return true;
+    }
+  }
+  return false;
 }
 
 bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const {
@@ -200,10 +232,7 @@ bool Footprint::Wants(const GroundRect& area) const {
 bool Footprint::WantsAtAll(const GroundRect& area) const {
   const std::size_t from = std::max(routeHeld, routePassed);
   if (from >= route.size() || !Near(wanted_all_, from, route.size(), area)) return false;
-  const float reach = glm::length(area.half);
-  for (std::size_t i = from; i < route.size(); ++i) {
-    if (Touches(area, reach, i)) return true;
-  }
+  if (TouchesAny(area, from, route.size())) return true;
   return false;
 }
 

@@ -103,6 +103,14 @@ class Footprint : public Component {
   bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
   // True when `area` (whose half diagonal is `area_reach`) overlaps point `i` of the route.
   bool Touches(const GroundRect& area, float area_reach, std::size_t i) const;
+  bool TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const;
+  void KeepRadii() const;
+  static constexpr std::size_t kChunk = 16;
+  struct Chunk {
+    glm::vec2 center{0};
+    float radius = 0;
+  };
+  mutable std::vector<Chunk> chunks_;
   mutable std::vector<float> route_radius_;
   mutable std::uint64_t radius_version_ = ~std::uint64_t{0};
 };

@@ -341,10 +341,12 @@ void PathMover::Trace(DriveCandidate& way) const {
     for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
   }
   if (const auto* area = scene().FindFirst<DriveArea>()) {
-    for (const RoutePoint& p : way.route) {
+    // Every other point and the last: a car is far longer than the 0.4 between them.
+    for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
+      const RoutePoint& p = way.route[i];
       const GroundRect rect = footprint_->At(p.at, p.heading);
       const float off = area->OffGround(rect);
-      if (off > kFits) way.offGround += off;
+      if (off > kFits) way.offGround += 2 * off;
       area->Entered(rect, way.start, way.goal, way.enters);
     }
   }
