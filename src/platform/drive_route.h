@@ -82,6 +82,8 @@ class DriveArea : public Component {
 
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
   std::uint64_t nextTicket = 1;
+  // Traced drives by the way they were laid out, shared by cars of every size.
+  std::unordered_map<std::uint64_t, std::vector<RoutePoint>> traces;
 };
 
 }  // namespace parklot

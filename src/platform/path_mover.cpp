@@ -40,6 +40,7 @@ constexpr float kRouteMargin = 0.02f;
 // any car ahead, and waits behind.
 constexpr float kNeededSoon = 6;
 constexpr int kStartCheckFrames = 6;
+constexpr float kTraceSpeed = 4;
 constexpr int kHoldCheckFrames = 3;
 // How far a route may stray off the ground and still count as keeping to it.
 constexpr float kFits = 0.02f;
@@ -226,7 +227,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
 
   RouteKey key;
   for (const float v : {start.position.x, start.position.y, start.heading, set_off.position.x, set_off.position.y,
-                        set_off.heading, goal.x, goal.z, goal_heading, alignRun, turnRadius, maxSpeed, pivotBack,
+                        set_off.heading, goal.x, goal.z, goal_heading, alignRun, turnRadius, 0.0f, pivotBack,
                         footprint_->half.x, footprint_->half.y, static_cast<float>(lead.size())}) {
     key.Add(v);
   }
@@ -312,22 +313,42 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
 void PathMover::Trace(DriveCandidate& way) const {
   if (way.traced) return;
   way.traced = true;
-  const DriveSettings drive{maxSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
-  const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
-  std::vector<RoutePoint> pivot;
-  const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
-                     glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
-  TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
-  way.corners.clear();
-  way.route = std::move(way.lead);
-  const float from_s = way.route.empty() ? 0 : way.route.back().s;
-  for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
-    RoutePoint p = pivot[i];
-    p.at += ahead_of(p.heading) * pivotBack;
-    p.s += from_s;
-    way.route.push_back(p);
+  auto* area = scene().FindFirst<DriveArea>();
+  // The same way for another car of the same size of turn is the same drive: traced once.
+  std::uint64_t key = kFnv64Start;
+  const auto mix = [&key](const void* data, std::size_t size) {
+    key = Fnv1a64(std::string_view(static_cast<const char*>(data), size), key);
+  };
+  const float head[] = {way.from.position.x, way.from.position.y, way.from.heading, way.goal.x, way.goal.y,
+                        way.goalHeading, pivotBack, turnRadius, static_cast<float>(way.inStall),
+                        static_cast<float>(way.reverseTo), static_cast<float>(way.lead.size())};
+  mix(head, sizeof(head));
+  mix(way.corners.data(), way.corners.size() * sizeof(glm::vec3));
+  if (const auto found = area ? area->traces.find(key) : decltype(area->traces.find(key)){};
+      area && found != area->traces.end()) {
+    way.route = found->second;
+    way.corners.clear();
+    way.lead.clear();
+  } else {
+    // Traced at one speed for every car: the shape of a drive, not how fast it is taken.
+    const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
+    const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
+    std::vector<RoutePoint> pivot;
+    const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
+                       glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
+    TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
+    way.corners.clear();
+    way.route = std::move(way.lead);
+    const float from_s = way.route.empty() ? 0 : way.route.back().s;
+    for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
+      RoutePoint p = pivot[i];
+      p.at += ahead_of(p.heading) * pivotBack;
+      p.s += from_s;
+      way.route.push_back(p);
+    }
+    if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
+    if (area) area->traces.emplace(key, way.route);
   }
-  if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
   way.cover.clear();
   for (std::size_t i = 0; i < way.route.size(); ++i) way.cover.push_back(CoverOf(way.route, i));
   if (!way.cover.empty()) {
