@@ -40,6 +40,7 @@ void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reve
 struct DriveCandidate {
   std::vector<RoutePoint> route;
   std::vector<GroundRect> cover;  // what the car covers from each point to the next
+  std::vector<std::array<glm::vec2, 3>> coverAxes;  // forward, right and half diagonal (x) of each
   glm::vec2 middle{0};            // a circle round all of that
   float reach = 0;
   float offGround = 0;

@@ -136,10 +136,36 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   return TouchesAny(area, routePassed, held);
 }
 
+// OverlapDepth's test (without its first circle test) with each rectangle's axes given.
+bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
+  const std::array<glm::vec2, 4> ca{a.center + fa * a.half.y + ra * a.half.x, a.center + fa * a.half.y - ra * a.half.x,
+                                    a.center - fa * a.half.y - ra * a.half.x, a.center - fa * a.half.y + ra * a.half.x};
+  const std::array<glm::vec2, 4> cb{b.center + fb * b.half.y + rb * b.half.x, b.center + fb * b.half.y - rb * b.half.x,
+                                    b.center - fb * b.half.y - rb * b.half.x, b.center - fb * b.half.y + rb * b.half.x};
+  for (const glm::vec2 axis : {fa, ra, fb, rb}) {
+    float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
+    float bmin = amin, bmax = amax;
+    for (const glm::vec2& p : ca) {
+      amin = std::min(amin, glm::dot(p, axis));
+      amax = std::max(amax, glm::dot(p, axis));
+    }
+    for (const glm::vec2& p : cb) {
+      bmin = std::min(bmin, glm::dot(p, axis));
+      bmax = std::max(bmax, glm::dot(p, axis));
+    }
+    if (std::min(amax, bmax) - std::max(amin, bmin) <= 0) return false;
+  }
+  return true;
+}
+
 void Footprint::KeepRadii() const {
   if (radius_version_ == route_version_ && route_radius_.size() == route.size()) return;
   route_radius_.resize(route.size());
-  for (std::size_t k = 0; k < route.size(); ++k) route_radius_[k] = glm::length(route[k].half);
+  route_axes_.resize(route.size());
+  for (std::size_t k = 0; k < route.size(); ++k) {
+    route_radius_[k] = glm::length(route[k].half);
+    route_axes_[k] = {route[k].forward(), route[k].right()};
+  }
   // Circles round runs of points, so a test can pass over a whole run at once.
   chunks_.clear();
   for (std::size_t from = 0; from < route.size(); from += kChunk) {
@@ -168,6 +194,7 @@ bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i)
 bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const {
   KeepRadii();
   const float reach = glm::length(area.half);
+  const glm::vec2 fa = area.forward(), ra = area.right();
   for (std::size_t i = from; i < to;) {
     const Chunk& chunk = chunks_[i / kChunk];
     const std::size_t chunk_end = std::min(to, (i / kChunk + 1) * kChunk);
@@ -178,7 +205,10 @@ bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t
       continue;
     }
     for (; i < chunk_end; ++i) {
-      if (Touches(area, reach, i)) return true;
+      const float near = reach + route_radius_[i];
+      const glm::vec2 gap = area.center - route[i].center;
+      if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
+      if (OverlapWithAxes(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return true;
     }
   }
   return false;

@@ -30,6 +30,9 @@ struct GroundRect {
 
 // How deep two rectangles overlap: the shortest push that separates them; 0 when apart.
 float OverlapDepth(const GroundRect& a, const GroundRect& b);
+// Whether they overlap at all, with each one's forward and right axes already worked out (for
+// callers testing one rectangle against many).
+bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb);
 
 class Footprint : public Component {
  public:
@@ -112,6 +115,11 @@ class Footprint : public Component {
   };
   mutable std::vector<Chunk> chunks_;
   mutable std::vector<float> route_radius_;
+  struct Axes {
+    glm::vec2 forward{0};
+    glm::vec2 right{0};
+  };
+  mutable std::vector<Axes> route_axes_;
   mutable std::uint64_t radius_version_ = ~std::uint64_t{0};
 };
 

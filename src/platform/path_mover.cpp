@@ -350,7 +350,12 @@ void PathMover::Trace(DriveCandidate& way) const {
     if (area) area->traces.emplace(key, way.route);
   }
   way.cover.clear();
-  for (std::size_t i = 0; i < way.route.size(); ++i) way.cover.push_back(CoverOf(way.route, i));
+  way.coverAxes.clear();
+  for (std::size_t i = 0; i < way.route.size(); ++i) {
+    way.cover.push_back(CoverOf(way.route, i));
+    const GroundRect& r = way.cover.back();
+    way.coverAxes.push_back({r.forward(), r.right(), glm::vec2(glm::length(r.half), 0)});
+  }
   if (!way.cover.empty()) {
     glm::vec2 low = way.cover.front().center, high = low;
     for (const GroundRect& r : way.cover) {
@@ -448,6 +453,19 @@ bool PathMover::WayShut(const DriveCandidate& way) const {
     const float within = way.reach + glm::length(probe.half) + 0.1f;
     const glm::vec2 d = probe.center - way.middle;
     if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
+    if (!end && other->claim.empty() && other->routeHeld <= other->routePassed) {
+      // Only its body: tested against each rectangle with the axes worked out once.
+      const glm::vec2 fb = now.forward(), rb = now.right();
+      const float body = glm::length(now.half);
+      for (std::size_t i = 0; i < way.cover.size(); ++i) {
+        const GroundRect& rect = way.cover[i];
+        const float near = body + way.coverAxes[i][2].x;
+        const glm::vec2 gap = rect.center - now.center;
+        if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
+        if (OverlapWithAxes(rect, way.coverAxes[i][0], way.coverAxes[i][1], now, fb, rb)) return true;
+      }
+      continue;
+    }
     for (const GroundRect& rect : way.cover) {
       if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
     }
