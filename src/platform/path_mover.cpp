@@ -29,6 +29,8 @@ constexpr glm::vec4 kWaitingColour{1.0f, 0.35f, 0.3f, 1};
 // How far before the straight run the lining-up turns begin, in turning radii: enough for
 // the turns to fit without a loop, little enough to stay in the lane the run starts from.
 constexpr float kJoinRadii = 2.5f;
+// Where no way in fits, the turns may also join the lanes nearer the stall or further back.
+constexpr float kJoins[] = {kJoinRadii, 1.5f, 4};
 // Held ahead of a car beyond its stopping distance.
 constexpr float kClearAhead = 0.6f;
 // Points of a route this far apart; each holds the ground the car covers on its way to the
@@ -128,7 +130,7 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
   if (lanes.empty()) lanes = {from, run_start};
   if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
-  const PointBack join = WalkBack(lanes, kJoinRadii * turnRadius);
+  const PointBack join = WalkBack(lanes, join_radii_ * turnRadius);
   std::vector<glm::vec3> corners;
   const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
@@ -252,6 +254,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       ways.push_back(std::move(way));
     };
     if (alignRun > 0) {
+      for (const float join : kJoins) {
+      join_radii_ = join;
       for (const float share : kRunShares) {
         for (const float pull : kPullOuts) {
           const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
@@ -267,6 +271,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
           trace(pivot_off, std::move(corners), reverse_to);
         }
       }
+      }
+      join_radii_ = kJoinRadii;
     } else {
       const glm::vec2 to = goal_at - pivot_off.position;
       const int bend =

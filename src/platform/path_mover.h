@@ -136,6 +136,7 @@ class PathMover : public Component {
   int waited_frames_ = 0;
   int start_checks_ = 0;
   int hold_checks_ = 0;
+  float join_radii_ = 2.5f;  // how far back the lining-up turns join the lanes, in radii
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
