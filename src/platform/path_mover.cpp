@@ -42,6 +42,7 @@ constexpr float kRouteMargin = 0.02f;
 // any car ahead, and waits behind.
 constexpr float kNeededSoon = 6;
 constexpr int kStartCheckFrames = 6;
+constexpr int kPatientFrames = 240;
 constexpr float kTraceSpeed = 4;
 constexpr int kHoldCheckFrames = 3;
 // How far a route may stray off the ground and still count as keeping to it.
@@ -311,6 +312,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   }
   if (area) ways_ = &found->second;
   start_at_ = start.position;
+  waited_frames_ = 0;
   footprint_->routeEndsStanding = standsAtEnd;
   route_.clear();
   ChooseWay();
@@ -486,14 +488,20 @@ bool PathMover::ChooseWay() {
   // stand there); failing that the free way that strays least; failing that, the way that
   // passes over fewest stalls and bays in use, to wait on.
   std::size_t pick = ways_->size();
+  std::size_t first_fitting = ways_->size();
   for (std::size_t i = 0; i < ways_->size(); ++i) {
     DriveCandidate& way = (*ways_)[i];
     Trace(way);
-    if (way.offGround <= 0 && !WayShut(way)) {
+    if (way.offGround > 0) continue;
+    if (first_fitting == ways_->size()) first_fitting = i;
+    if (!WayShut(way)) {
       pick = i;
       break;
     }
   }
+  // For a while a car rather waits for a way that keeps to the ground than takes one that
+  // does not; a car kept waiting long takes the best free way it has.
+  if (pick == ways_->size() && waited_frames_ < kPatientFrames) pick = first_fitting;
   // None fits: every way is needed to choose the least bad.
   if (pick == ways_->size()) {
     for (DriveCandidate& way : *ways_) Trace(way);
