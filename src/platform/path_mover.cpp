@@ -616,7 +616,7 @@ void PathMover::HoldAhead(float speed) {
   if (own.routeHeld >= n) return;
   giving_way_to_ = nullptr;
   // A waiting car looks again every few frames: the lot changes no faster than that.
-  if (own.routeTicket == 0 && (++start_checks_ % kStartCheckFrames != 0 || !MaySetOff())) {
+  if (own.routeTicket == 0 && (start_checks_++ % kStartCheckFrames != 0 || !MaySetOff())) {
     // Another way may fit the lot as it is now; looked for once a second.
     if (++waited_frames_ % 60 == 0) ChooseWay();
     if (std::getenv("JAM_LOG") && waited_frames_ == 1200 && ways_) {
