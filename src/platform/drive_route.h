@@ -44,6 +44,7 @@ struct DriveCandidate {
   glm::vec2 middle{0};            // a circle round all of that
   float reach = 0;
   float offGround = 0;
+  float turning = 0;  // degrees turned in all, either way: above a full turn it loops
   std::vector<int> enters;
   // How it is laid out, until it is traced.
   bool traced = false;

@@ -43,6 +43,8 @@ constexpr float kRouteMargin = 0.02f;
 constexpr float kNeededSoon = 6;
 constexpr int kStartCheckFrames = 6;
 constexpr int kPatientFrames = 240;
+// A way that turns further than this in all loops round in the lane; another is preferred.
+constexpr float kMostTurning = 300;
 constexpr float kTraceSpeed = 4;
 constexpr int kHoldCheckFrames = 3;
 // How far a route may stray off the ground and still count as keeping to it.
@@ -357,6 +359,10 @@ void PathMover::Trace(DriveCandidate& way) const {
     if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
     if (area) area->traces.emplace(key, way.route);
   }
+  way.turning = 0;
+  for (std::size_t i = 1; i < way.route.size(); ++i) {
+    way.turning += std::abs(std::remainder(way.route[i].heading - way.route[i - 1].heading, 360.0f));
+  }
   way.cover.clear();
   way.coverAxes.clear();
   for (std::size_t i = 0; i < way.route.size(); ++i) {
@@ -489,16 +495,22 @@ bool PathMover::ChooseWay() {
   // passes over fewest stalls and bays in use, to wait on.
   std::size_t pick = ways_->size();
   std::size_t first_fitting = ways_->size();
+  std::size_t free_loop = ways_->size();  // a fitting free way that loops round: taken only if nothing better
   for (std::size_t i = 0; i < ways_->size(); ++i) {
     DriveCandidate& way = (*ways_)[i];
     Trace(way);
     if (way.offGround > 0) continue;
     if (first_fitting == ways_->size()) first_fitting = i;
     if (!WayShut(way)) {
+      if (way.turning > kMostTurning) {
+        if (free_loop == ways_->size()) free_loop = i;
+        continue;
+      }
       pick = i;
       break;
     }
   }
+  if (pick == ways_->size()) pick = free_loop;
   // For a while a car rather waits for a way that keeps to the ground than takes one that
   // does not; a car kept waiting long takes the best free way it has.
   if (pick == ways_->size() && waited_frames_ < kPatientFrames) pick = first_fitting;
