@@ -36,6 +36,24 @@ void AsOnePurchase(const std::function<void()>& steps);
 // A tap on the object pays only through the price sign's tap area, and only while it is on.
 bool PayByTap(const BoxCollider* priceTapArea, float price);
 
+// A save key spelled out from an id once and kept while the id stays the same: the goal bar
+// asks every slot and bay for its "purchased" key several times a second.
+class KeptKey {
+ public:
+  using Spell = std::string (*)(int);
+  const std::string& For(int id, Spell spell) const {
+    if (id_ != id || key_.empty()) {
+      key_ = spell(id);
+      id_ = id;
+    }
+    return key_;
+  }
+
+ private:
+  mutable std::string key_;
+  mutable int id_ = 0;
+};
+
 // The locked look: the price sign takes taps, the bought part is hidden.
 void ShowLocked(BoxCollider* priceTapArea, GameObject* priceArea, GameObject* boughtArea);
 

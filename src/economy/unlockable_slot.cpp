@@ -27,12 +27,7 @@ using purchase::SetShown;
 }  // namespace
 
 const std::string& UnlockableSlot::PurchasedKey() const {
-  // The goal bar asks every slot several times a second: the key is spelled out once.
-  if (purchased_key_for_ != id || purchased_key_.empty()) {
-    purchased_key_ = preference_keys::SlotPurchased(id);
-    purchased_key_for_ = id;
-  }
-  return purchased_key_;
+  return purchased_key_.For(id, preference_keys::SlotPurchased);
 }
 
 bool UnlockableSlot::Purchased() const {

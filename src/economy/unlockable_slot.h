@@ -6,6 +6,7 @@
 //
 // The tap area's collider sits on the slot's own object, so the slot itself takes the tap.
 
+#include "economy/purchase.h"
 #include "platform/notification.h"
 #include "platform/object.h"
 #include "platform/render.h"
@@ -71,8 +72,7 @@ class UnlockableSlot : public Component {
 
   // An advert may answer after this is gone; its answer checks this token first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  mutable std::string purchased_key_;
-  mutable int purchased_key_for_ = 0;
+  purchase::KeptKey purchased_key_;
 };
 
 }  // namespace parklot

@@ -22,12 +22,7 @@ using purchase::SetShown;
 }  // namespace
 
 const std::string& CarStandingPoint::PurchasedKey() const {
-  // The goal bar asks every bay several times a second: the key is spelled out once.
-  if (purchased_key_for_ != lineId || purchased_key_.empty()) {
-    purchased_key_ = preference_keys::StandingPointPurchased(lineId);
-    purchased_key_for_ = lineId;
-  }
-  return purchased_key_;
+  return purchased_key_.For(lineId, preference_keys::StandingPointPurchased);
 }
 
 bool CarStandingPoint::Purchased() const {
