@@ -11,6 +11,7 @@
 #include "platform/turning_path.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <array>
 #include <cstdint>
@@ -43,9 +44,13 @@ struct DriveCandidate {
   std::vector<std::array<glm::vec2, 3>> coverAxes;  // forward, right and half diagonal (x) of each
   glm::vec2 middle{0};            // a circle round all of that
   float reach = 0;
+  // Circles round each run of kCoverRun covers: centre (x, y) and radius (z).
+  static constexpr std::size_t kCoverRun = 16;
+  std::vector<glm::vec3> runs;
   float offGround = 0;
   float turning = 0;  // degrees turned in all, either way: above a full turn it loops
-  std::vector<int> enters;
+  std::vector<int> enters;  // worked out only when a choice needs it
+  bool entersKnown = false;
   // How it is laid out, until it is traced.
   bool traced = false;
   GroundPose from;
@@ -73,11 +78,6 @@ class DriveArea : public Component {
 
   // How far the rectangle's corners and the middles of its sides lie outside the ground.
   float OffGround(const GroundRect& rect) const;
-  // True when the rectangle overlaps a stall or bay that holds neither `start` nor `goal`;
-  // each such one is added once to `entered` when given.
-  bool EntersOthers(const GroundRect& rect, glm::vec2 start, glm::vec2 goal,
-                    std::vector<GroundRect>* entered = nullptr) const;
-
   // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
   // ones holding `start` or `goal`.
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
@@ -86,6 +86,31 @@ class DriveArea : public Component {
   std::uint64_t nextTicket = 1;
   // Traced drives by the way they were laid out, shared by cars of every size.
   std::unordered_map<std::uint64_t, std::vector<RoutePoint>> traces;
+
+ private:
+  // Every way a car thinks of is measured against the ground and the stalls point by point:
+  // a grid of square cells names what lies in each, so a test looks only at its neighbours.
+  // Built on first use from `ground` and `keepOut`, which are set once, with the scene.
+  struct Grid {
+    glm::vec2 low{0};
+    int columns = 0;
+    int rows = 0;
+    float cell = 1;
+    std::vector<std::uint32_t> start;  // per cell, into `items`; one more at the end
+    std::vector<std::uint32_t> items;
+    std::vector<bool> whole;  // the cell lies wholly inside one of its items (ground only)
+    bool Contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
+  };
+  void Index() const;
+  template <typename Box>
+  static void Fill(Grid& grid, std::size_t count, Box box);
+  mutable bool indexed_ = false;
+  mutable Grid ground_grid_;
+  mutable Grid stall_grid_;
+  mutable std::vector<std::uint32_t> near_;  // scratch: stalls near one rectangle
+  // Scratch of the nearest-edge search: the query that last measured each triangle.
+  mutable std::vector<std::uint32_t> seen_;
+  mutable std::uint32_t query_ = 0;
 };
 
 }  // namespace parklot

@@ -136,8 +136,61 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   return TouchesAny(area, routePassed, held);
 }
 
+namespace {
+
+// A margin well above rounding: a circle test that passes over a run must never pass over an
+// area the test of that area alone would not.
+constexpr float kRunMargin = 0.05f;
+
+bool Apart(glm::vec2 a, float ra, glm::vec2 b, float rb) {
+  const float within = ra + rb + kRunMargin;
+  const glm::vec2 d = a - b;
+  return glm::dot(d, d) > within * within;
+}
+
+}  // namespace
+
+bool Footprint::Reaches(glm::vec2 center, float radius, const GroundRect& now) const {
+  if (!Apart(center, radius, now.center, glm::length(now.half))) return true;
+  for (const GroundRect& r : claim) {
+    if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
+  }
+  const std::size_t held = std::min(routeHeld, route.size());
+  if (routePassed >= held) return false;
+  GroundRect probe;
+  probe.center = center;
+  probe.half = {radius, 0};
+  return Near(held_circle_, routePassed, held, probe);
+}
+
+bool Footprint::MayWant(glm::vec2 center, float radius) const {
+  const std::size_t from = std::max(routeHeld, routePassed);
+  if (from >= route.size()) return false;
+  GroundRect probe;
+  probe.center = center;
+  probe.half = {radius, 0};
+  if (!Near(wanted_all_, from, route.size(), probe)) return false;
+  KeepRadii();
+  for (std::size_t c = from / kChunk; c < chunks_.size(); ++c) {
+    if (!Apart(center, radius, chunks_[c].center, chunks_[c].radius)) return true;
+  }
+  return false;
+}
+
 // OverlapDepth's test (without its first circle test) with each rectangle's axes given.
 bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
+  // First the cheap form of the same test, from the centres and half sizes: a gap it finds
+  // clearly wider than rounding is a gap the corners below would find too.
+  {
+    constexpr float kClearly = 1e-3f;
+    const glm::vec2 t = b.center - a.center;
+    const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
+    const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
+    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
+    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
+    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
+    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
+  }
   const std::array<glm::vec2, 4> ca{a.center + fa * a.half.y + ra * a.half.x, a.center + fa * a.half.y - ra * a.half.x,
                                     a.center - fa * a.half.y - ra * a.half.x, a.center - fa * a.half.y + ra * a.half.x};
   const std::array<glm::vec2, 4> cb{b.center + fb * b.half.y + rb * b.half.x, b.center + fb * b.half.y - rb * b.half.x,
@@ -181,6 +234,12 @@ void Footprint::KeepRadii() const {
     chunks_.push_back({middle, reach});
   }
   radius_version_ = route_version_;
+}
+
+glm::vec3 Footprint::RouteRun(std::size_t i) const {
+  KeepRadii();
+  const Chunk& chunk = chunks_[i / kChunk];
+  return {chunk.center, chunk.radius};
 }
 
 bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i) const {

@@ -62,11 +62,20 @@ class Footprint : public Component {
   // The same with where it lies now already worked out (`Now()`), for callers that test many
   // areas against one footprint.
   bool Blocks(const GroundRect& area, const GroundRect& now) const;
+  // False only when no area inside the circle can be blocked (see Blocks): a quick test that
+  // lets a caller pass over a run of areas at once. `now` is `Now()`.
+  bool Reaches(glm::vec2 center, float radius, const GroundRect& now) const;
+  // The same for WantsAtAll.
+  bool MayWant(glm::vec2 center, float radius) const;
   // True when `area` overlaps ground its route will need soon: the `routeWindow` points past
   // what it holds (all of them for a window of 0).
   bool Wants(const GroundRect& area) const;
   // The same over the whole route still to come.
   bool WantsAtAll(const GroundRect& area) const;
+  // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
+  // Runs start every kRun points.
+  static constexpr std::size_t kRun = 16;
+  glm::vec3 RouteRun(std::size_t i) const;
   // Forgets the route; a new one is then appended to `route`.
   void ClearRoute();
 
@@ -108,7 +117,7 @@ class Footprint : public Component {
   bool Touches(const GroundRect& area, float area_reach, std::size_t i) const;
   bool TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const;
   void KeepRadii() const;
-  static constexpr std::size_t kChunk = 16;
+  static constexpr std::size_t kChunk = kRun;
   struct Chunk {
     glm::vec2 center{0};
     float radius = 0;

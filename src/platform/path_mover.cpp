@@ -365,11 +365,7 @@ void PathMover::Trace(DriveCandidate& way) const {
   }
   way.cover.clear();
   way.coverAxes.clear();
-  for (std::size_t i = 0; i < way.route.size(); ++i) {
-    way.cover.push_back(CoverOf(way.route, i));
-    const GroundRect& r = way.cover.back();
-    way.coverAxes.push_back({r.forward(), r.right(), glm::vec2(glm::length(r.half), 0)});
-  }
+  Covers(way.route, way.cover, &way.coverAxes);
   if (!way.cover.empty()) {
     glm::vec2 low = way.cover.front().center, high = low;
     for (const GroundRect& r : way.cover) {
@@ -380,16 +376,41 @@ void PathMover::Trace(DriveCandidate& way) const {
     way.reach = 0;
     for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
   }
+  way.runs.clear();
+  for (std::size_t from = 0; from < way.cover.size(); from += DriveCandidate::kCoverRun) {
+    const std::size_t to = std::min(way.cover.size(), from + DriveCandidate::kCoverRun);
+    glm::vec2 low = way.cover[from].center, high = low;
+    for (std::size_t k = from; k < to; ++k) {
+      low = glm::min(low, way.cover[k].center);
+      high = glm::max(high, way.cover[k].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k][2].x);
+    way.runs.emplace_back(middle, reach);
+  }
   if (const auto* area = scene().FindFirst<DriveArea>()) {
     // Every other point and the last: a car is far longer than the 0.4 between them.
     for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
       const RoutePoint& p = way.route[i];
-      const GroundRect rect = footprint_->At(p.at, p.heading);
-      const float off = area->OffGround(rect);
+      const float off = area->OffGround(footprint_->At(p.at, p.heading));
       if (off > kFits) way.offGround += 2 * off;
-      area->Entered(rect, way.start, way.goal, way.enters);
     }
   }
+}
+
+const std::vector<int>& PathMover::EntersOf(DriveCandidate& way) const {
+  if (way.entersKnown) return way.enters;
+  way.entersKnown = true;
+  way.enters.clear();
+  if (const auto* area = scene().FindFirst<DriveArea>()) {
+    // At the points the ground is measured at.
+    for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
+      const RoutePoint& p = way.route[i];
+      area->Entered(footprint_->At(p.at, p.heading), way.start, way.goal, way.enters);
+    }
+  }
+  return way.enters;
 }
 
 bool PathMover::Busy(const GroundRect& area) const {
@@ -433,26 +454,46 @@ void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float
   for (std::size_t i = 1; i < route.size(); ++i) route[i].s = route[i - 1].s + glm::distance(route[i - 1].at, route[i].at);
 }
 
-GroundRect PathMover::CoverOf(const std::vector<RoutePoint>& route, std::size_t i) const {
-  // What the car covers from this point to the next: the rectangle round both footprints,
-  // square to the heading halfway between them.
-  const RoutePoint& a = route[i];
-  const RoutePoint& b = route[std::min(i + 1, route.size() - 1)];
-  GroundRect rect;
-  rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
-  const glm::vec2 f = rect.forward(), r = rect.right();
-  glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
-  for (const RoutePoint* p : {&a, &b}) {
-    for (const glm::vec2& c : footprint_->At(p->at, p->heading).Corners()) {
-      const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
-      low = glm::min(low, local);
-      high = glm::max(high, local);
+void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
+                       std::vector<std::array<glm::vec2, 3>>* axes) const {
+  // What the car covers from each point to the next: the rectangle round both footprints,
+  // square to the heading halfway between them. Each point's corners serve both its covers.
+  const Footprint& foot = *footprint_;
+  const auto corners_at = [&foot](const RoutePoint& p) {
+    const float h = glm::radians(p.heading);
+    const glm::vec2 f{std::sin(h), std::cos(h)};
+    const glm::vec2 r{f.y, -f.x};
+    glm::vec2 center = p.at;
+    center += r * foot.offset.x + f * foot.offset.y;
+    const glm::vec2 along = f * foot.half.y;
+    const glm::vec2 across = r * foot.half.x;
+    return std::array<glm::vec2, 4>{center + along + across, center + along - across, center - along - across,
+                                    center - along + across};
+  };
+  if (route.empty()) return;
+  std::array<glm::vec2, 4> here = corners_at(route[0]);
+  for (std::size_t i = 0; i < route.size(); ++i) {
+    const RoutePoint& a = route[i];
+    const RoutePoint& b = route[std::min(i + 1, route.size() - 1)];
+    std::array<glm::vec2, 4> next = i + 1 < route.size() ? corners_at(b) : here;
+    GroundRect rect;
+    rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
+    const glm::vec2 f = rect.forward(), r = rect.right();
+    glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+    for (const auto* corners : {&here, &next}) {
+      for (const glm::vec2& c : *corners) {
+        const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
+        low = glm::min(low, local);
+        high = glm::max(high, local);
+      }
     }
+    const glm::vec2 mid = (low + high) * 0.5f;
+    rect.center = r * mid.x + f * mid.y;
+    rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
+    out.push_back(rect);
+    if (axes) axes->push_back({f, r, glm::vec2(glm::length(rect.half), 0)});
+    here = next;
   }
-  const glm::vec2 mid = (low + high) * 0.5f;
-  rect.center = r * mid.x + f * mid.y;
-  rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
-  return rect;
 }
 
 bool PathMover::WayShut(const DriveCandidate& way) const {
@@ -472,6 +513,15 @@ bool PathMover::WayShut(const DriveCandidate& way) const {
       const glm::vec2 fb = now.forward(), rb = now.right();
       const float body = glm::length(now.half);
       for (std::size_t i = 0; i < way.cover.size(); ++i) {
+        if (i % DriveCandidate::kCoverRun == 0) {
+          const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
+          const float apart = run.z + body + 0.05f;
+          const glm::vec2 gap = glm::vec2(run) - now.center;
+          if (glm::dot(gap, gap) > apart * apart) {
+            i += DriveCandidate::kCoverRun - 1;
+            continue;
+          }
+        }
         const GroundRect& rect = way.cover[i];
         const float near = body + way.coverAxes[i][2].x;
         const glm::vec2 gap = rect.center - now.center;
@@ -480,7 +530,19 @@ bool PathMover::WayShut(const DriveCandidate& way) const {
       }
       continue;
     }
-    for (const GroundRect& rect : way.cover) {
+    const float end_reach = end ? glm::length(end->half) : 0;
+    for (std::size_t i = 0; i < way.cover.size(); ++i) {
+      if (i % DriveCandidate::kCoverRun == 0) {
+        // A run of covers far from all it could meet is passed over whole.
+        const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
+        const glm::vec2 gap = glm::vec2(run) - (end ? end->center : now.center);
+        const float apart = run.z + end_reach + 0.05f;
+        if (end ? glm::dot(gap, gap) > apart * apart : !other->Reaches(glm::vec2(run), run.z, now)) {
+          i += DriveCandidate::kCoverRun - 1;
+          continue;
+        }
+      }
+      const GroundRect& rect = way.cover[i];
       if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
     }
   }
@@ -532,10 +594,10 @@ bool PathMover::ChooseWay() {
     pick = 0;
     float least = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
-      const DriveCandidate& way = (*ways_)[i];
+      DriveCandidate& way = (*ways_)[i];
       int busy = 0;
       if (area) {
-        for (const int k : way.enters) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
+        for (const int k : EntersOf(way)) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
       }
       const float cost = way.offGround + 10.0f * static_cast<float>(busy);
       if (cost < least) {
@@ -572,7 +634,7 @@ void PathMover::ApplyRoute() {
   if (way && way->cover.size() == route_.size()) {
     footprint_->route.assign(way->cover.begin(), way->cover.end());
   } else {
-    for (std::size_t i = 0; i < route_.size(); ++i) footprint_->route.push_back(CoverOf(route_, i));
+    Covers(route_, footprint_->route, nullptr);
   }
   along_ = 0;
   route_speed_ = 0;
@@ -599,10 +661,31 @@ bool PathMover::MaySetOff() {
     }
     if (other->routeTicket == 0) {
       const GroundRect now = other->Now();
-      shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return other->Blocks(r, now); });
+      for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
+        if (i % Footprint::kRun == 0) {
+          const glm::vec3 run = own.RouteRun(i);
+          if (!other->Reaches(glm::vec2(run), run.z, now)) {
+            i += Footprint::kRun - 1;
+            continue;
+          }
+        }
+        shut = other->Blocks(own.route[i], now);
+      }
     } else if (!other->route.empty() && other->routeEndsStanding) {
       const GroundRect& end = other->route.back();
-      shut = std::any_of(own.route.begin(), own.route.end(), [&](const GroundRect& r) { return OverlapDepth(r, end) > 0; });
+      const float end_reach = glm::length(end.half);
+      for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
+        if (i % Footprint::kRun == 0) {
+          const glm::vec3 run = own.RouteRun(i);
+          const float apart = run.z + end_reach + 0.05f;
+          const glm::vec2 gap = glm::vec2(run) - end.center;
+          if (glm::dot(gap, gap) > apart * apart) {
+            i += Footprint::kRun - 1;
+            continue;
+          }
+        }
+        shut = OverlapDepth(own.route[i], end) > 0;
+      }
     }
     if (shut) {
       const auto* mover = other->gameObject().GetComponent<PathMover>();
@@ -662,17 +745,32 @@ void PathMover::HoldAhead(float speed) {
   // this car never stops on it, so the earlier one never waits for it for long.
   std::size_t commit = own.routeHeld;
   bool crossing = false;
+  near_.resize(others.size());
   for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || crossing); ++i) {
+    if (i == own.routeHeld || i % Footprint::kRun == 0) {
+      // Which cars the run of points from here may meet at all, looked at once for the run.
+      const glm::vec3 run = own.RouteRun(i);
+      for (std::size_t k = 0; k < others.size(); ++k) {
+        const Footprint* other = others[k];
+        if (other == &own) continue;
+        Near& near = near_[k];
+        near.now = other->Now();
+        near.blocks = other->Reaches(glm::vec2(run), run.z, near.now);
+        near.wants = other->routeTicket != 0 && other->routeTicket < own.routeTicket && other->MayWant(glm::vec2(run), run.z);
+      }
+    }
     const GroundRect& r = own.route[i];
     const Footprint* blocker = nullptr;
     crossing = false;
-    for (const Footprint* other : others) {
+    for (std::size_t k = 0; k < others.size(); ++k) {
+      const Footprint* other = others[k];
       if (other == &own) continue;
-      if (other->Blocks(r)) {
+      const Near& near = near_[k];
+      if (near.blocks && other->Blocks(r, near.now)) {
         blocker = other;
         break;
       }
-      if (other->routeTicket != 0 && other->routeTicket < own.routeTicket && other->WantsAtAll(r)) crossing = true;
+      if (!crossing && near.wants && other->WantsAtAll(r)) crossing = true;
     }
     if (blocker) {
       const auto* mover = blocker->gameObject().GetComponent<PathMover>();
@@ -788,6 +886,7 @@ void PathMover::ShowPath() {
 void PathMover::OnCreate() {
   // Room for the longest plans a lot makes, taken once, so that no plan later allocates.
   follower_.Reserve(320);
+  near_.reserve(64);
 }
 
 void PathMover::OnSwitchedOff() {

@@ -99,12 +99,16 @@ class PathMover : public Component {
   bool ChooseWay();
   // Traces a way laid out but not yet driven in thought.
   void Trace(DriveCandidate& way) const;
+  // The stalls and bays a traced way passes over (DriveCandidate::enters).
+  const std::vector<int>& EntersOf(DriveCandidate& way) const;
   // True when a car stands on `route`, or one under way will end up standing on it.
   bool WayShut(const DriveCandidate& way) const;
   // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
   void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
-  // The ground the car covers from point `i` of `route` to the next.
-  GroundRect CoverOf(const std::vector<RoutePoint>& route, std::size_t i) const;
+  // Appends the ground the car covers from each point of `route` to the next (the last: where
+  // it stands), and when asked each rectangle's forward and right axes and half diagonal.
+  void Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
+              std::vector<std::array<glm::vec2, 3>>* axes) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
   bool Busy(const GroundRect& area) const;
@@ -138,6 +142,14 @@ class PathMover : public Component {
   int start_checks_ = 0;
   int hold_checks_ = 0;
   float join_radii_ = 2.5f;  // how far back the lining-up turns join the lanes, in radii
+  // Scratch of HoldAhead and MaySetOff, per other car: where it stands, and whether the run of
+  // the route being tested may meet it at all.
+  struct Near {
+    GroundRect now;
+    bool blocks = false;
+    bool wants = false;
+  };
+  std::vector<Near> near_;
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
