@@ -83,6 +83,8 @@ class DriveArea : public Component {
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
 
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
+  // The same ways as laid out, before any car measured them: shared by cars of every size.
+  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> layouts;
   std::uint64_t nextTicket = 1;
   // Traced drives by the way they were laid out, shared by cars of every size.
   std::unordered_map<std::uint64_t, std::vector<RoutePoint>> traces;

@@ -163,18 +163,28 @@ bool Footprint::Reaches(glm::vec2 center, float radius, const GroundRect& now) c
   return Near(held_circle_, routePassed, held, probe);
 }
 
-bool Footprint::MayWant(glm::vec2 center, float radius) const {
-  const std::size_t from = std::max(routeHeld, routePassed);
-  if (from >= route.size()) return false;
+bool Footprint::MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const {
+  const std::size_t first = std::max(routeHeld, routePassed);
+  if (first >= route.size()) return false;
   GroundRect probe;
   probe.center = center;
   probe.half = {radius, 0};
-  if (!Near(wanted_all_, from, route.size(), probe)) return false;
+  if (!Near(wanted_all_, first, route.size(), probe)) return false;
   KeepRadii();
-  for (std::size_t c = from / kChunk; c < chunks_.size(); ++c) {
-    if (!Apart(center, radius, chunks_[c].center, chunks_[c].radius)) return true;
+  bool any = false;
+  for (std::size_t c = first / kChunk; c < chunks_.size(); ++c) {
+    if (Apart(center, radius, chunks_[c].center, chunks_[c].radius)) continue;
+    if (!any) from = std::max(first, c * kChunk);
+    to = std::min(route.size(), (c + 1) * kChunk);
+    any = true;
   }
-  return false;
+  return any;
+}
+
+bool Footprint::WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const {
+  from = std::max({from, routeHeld, routePassed});
+  to = std::min(to, route.size());
+  return from < to && TouchesAny(area, from, to);
 }
 
 // OverlapDepth's test (without its first circle test) with each rectangle's axes given.

@@ -65,8 +65,11 @@ class Footprint : public Component {
   // False only when no area inside the circle can be blocked (see Blocks): a quick test that
   // lets a caller pass over a run of areas at once. `now` is `Now()`.
   bool Reaches(glm::vec2 center, float radius, const GroundRect& now) const;
-  // The same for WantsAtAll.
-  bool MayWant(glm::vec2 center, float radius) const;
+  // The same for WantsAtAll; when true, [from, to) holds every point of the route still to
+  // come that an area inside the circle may touch (see WantsBetween).
+  bool MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const;
+  // WantsAtAll over points [from, to) of the route only.
+  bool WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const;
   // True when `area` overlaps ground its route will need soon: the `routeWindow` points past
   // what it holds (all of them for a window of 0).
   bool Wants(const GroundRect& area) const;

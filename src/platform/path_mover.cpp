@@ -230,15 +230,25 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   const glm::vec3 pivot_goal =
       alignRun > 0 && target ? goal - glm::vec3(ahead_of(goal_heading).x, 0, ahead_of(goal_heading).y) * pivotBack : goal;
 
-  RouteKey key;
+  // The ways are laid out the same for cars of every size; measured against the lot per size.
+  RouteKey layout_key;
   for (const float v : {start.position.x, start.position.y, start.heading, set_off.position.x, set_off.position.y,
                         set_off.heading, goal.x, goal.z, goal_heading, alignRun, turnRadius, 0.0f, pivotBack,
-                        footprint_->half.x, footprint_->half.y, static_cast<float>(lead.size())}) {
-    key.Add(v);
+                        static_cast<float>(lead.size())}) {
+    layout_key.Add(v);
   }
+  RouteKey key = layout_key;
+  key.Add(footprint_->half.x);
+  key.Add(footprint_->half.y);
   auto* area = scene().FindFirst<DriveArea>();
   const std::uint64_t hash = key.Hash();
   auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
+  const std::uint64_t layout_hash = layout_key.Hash();
+  if (area && found == area->kept.end()) {
+    if (const auto laid = area->layouts.find(layout_hash); laid != area->layouts.end()) {
+      found = area->kept.emplace(hash, laid->second).first;
+    }
+  }
   if (!area || found == area->kept.end()) {
     const glm::vec2 goal_at = Flat(goal);
     std::vector<DriveCandidate> ways;
@@ -309,6 +319,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       local_ways_ = std::move(ways);
       ways_ = &local_ways_;
     } else {
+      area->layouts.emplace(layout_hash, ways);
       found = area->kept.emplace(hash, std::move(ways)).first;
     }
   }
@@ -756,7 +767,8 @@ void PathMover::HoldAhead(float speed) {
         Near& near = near_[k];
         near.now = other->Now();
         near.blocks = other->Reaches(glm::vec2(run), run.z, near.now);
-        near.wants = other->routeTicket != 0 && other->routeTicket < own.routeTicket && other->MayWant(glm::vec2(run), run.z);
+        near.wants = other->routeTicket != 0 && other->routeTicket < own.routeTicket &&
+                     other->MayWant(glm::vec2(run), run.z, near.wants_from, near.wants_to);
       }
     }
     const GroundRect& r = own.route[i];
@@ -770,7 +782,7 @@ void PathMover::HoldAhead(float speed) {
         blocker = other;
         break;
       }
-      if (!crossing && near.wants && other->WantsAtAll(r)) crossing = true;
+      if (!crossing && near.wants && other->WantsBetween(r, near.wants_from, near.wants_to)) crossing = true;
     }
     if (blocker) {
       const auto* mover = blocker->gameObject().GetComponent<PathMover>();

@@ -148,6 +148,8 @@ class PathMover : public Component {
     GroundRect now;
     bool blocks = false;
     bool wants = false;
+    std::size_t wants_from = 0;  // the part of its route the run may cross
+    std::size_t wants_to = 0;
   };
   std::vector<Near> near_;
   std::vector<RoutePoint> lead_in_;
