@@ -48,6 +48,7 @@ struct DriveCandidate {
   static constexpr std::size_t kCoverRun = 16;
   std::vector<glm::vec3> runs;
   float offGround = 0;
+  float offMost = 0;  // the furthest any point strays
   float turning = 0;  // degrees turned in all, either way: above a full turn it loops
   std::vector<int> enters;  // worked out only when a choice needs it
   bool entersKnown = false;

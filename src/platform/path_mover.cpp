@@ -11,15 +11,13 @@
 
 #include <glm/geometric.hpp>
 
-#include <fmt/format.h>
-#include <cstdlib>
 #include <algorithm>
-#include <map>
-#include <string>
-#include <cstring>
-#include <string_view>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace parklot {
 namespace {
@@ -67,6 +65,11 @@ constexpr float kPullOuts[] = {0, 2.5f, 5};
 constexpr float kRunShares[] = {1, 0.75f, 0.5f, 0.3f};
 // How far the car may back up to get into a tight stall, tried shortest first.
 constexpr float kBackUps[] = {1.5f, 3, 4.5f};
+// Where no way out fits, the bends over the lanes are laid out this much wider.
+constexpr float kWidenings[] = {0, 1.2f};
+// A way that strays off the ground by no more than this at its worst may be taken after
+// kPatientFrames of waiting; one that strays further only where no way keeps to the ground.
+constexpr float kBrush = 0.1f;
 // A point of a drive this close to the mesh counts as on the lanes.
 constexpr float kOnGround = 0.3f;
 
@@ -94,6 +97,29 @@ PointBack WalkBack(const std::vector<glm::vec3>& corners, float back) {
     back -= length;
   }
   return out;
+}
+
+// Moves each bend of a drive over the lanes out from the inside of its turn by up to `push`,
+// where the lanes reach: a car cuts inside a bend, so a bend laid out wide keeps it off the
+// kerb on the inside.
+void Widen(std::vector<glm::vec3>& lanes, float push, const NavMesh* mesh, int area_mask) {
+  if (push <= 0 || lanes.size() < 3) return;
+  const std::vector<glm::vec3> laid = lanes;
+  for (std::size_t i = 1; i + 1 < laid.size(); ++i) {
+    const glm::vec2 a = Flat(laid[i - 1]), c = Flat(laid[i]), b = Flat(laid[i + 1]);
+    if (glm::distance(a, c) < 1e-3f || glm::distance(c, b) < 1e-3f) continue;
+    const glm::vec2 in = glm::normalize(c - a), out = glm::normalize(b - c);
+    const glm::vec2 outward = in - out;
+    if (glm::length(outward) < 0.2f) continue;  // nearly straight on
+    const glm::vec2 dir = glm::normalize(outward);
+    for (float p = push; p > 0.05f; p *= 0.5f) {
+      const glm::vec3 moved{c.x + dir.x * p, laid[i].y, c.y + dir.y * p};
+      if (!mesh || mesh->SamplePosition(moved, 0.05f, area_mask)) {
+        lanes[i] = moved;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -268,22 +294,22 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
     };
     if (alignRun > 0) {
       for (const float join : kJoins) {
-      join_radii_ = join;
-      for (const float share : kRunShares) {
-        for (const float pull : kPullOuts) {
-          const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
-          std::size_t reverse_to = 0;
-          bool fixed = false;
-          std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
-          if (pull > 0) {
-            // A back-up right after pulling forward is no way in.
-            if (reverse_to > 0) continue;
-            corners.front() = {ahead.position.x, from.y, ahead.position.y};
-            corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
+        join_radii_ = join;
+        for (const float share : kRunShares) {
+          for (const float pull : kPullOuts) {
+            const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
+            std::size_t reverse_to = 0;
+            bool fixed = false;
+            std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
+            if (pull > 0) {
+              // A back-up right after pulling forward is no way in.
+              if (reverse_to > 0) continue;
+              corners.front() = {ahead.position.x, from.y, ahead.position.y};
+              corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
+            }
+            trace(pivot_off, std::move(corners), reverse_to);
           }
-          trace(pivot_off, std::move(corners), reverse_to);
         }
-      }
       }
       join_radii_ = kJoinRadii;
     } else {
@@ -291,28 +317,31 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       const int bend =
           std::remainder(glm::degrees(std::atan2(to.x, to.y)) - pivot_off.heading, 360.0f) >= 0 ? 1 : -1;
       NavMesh* mesh = FindNavMesh(scene());
-      for (const WayOut& way : kWaysOut) {
-        std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
-        std::size_t reverse_to = 0;
-        if (way.back > 0 || way.turn > 0) {
-          for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
-            const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
-            corners.emplace_back(p.position.x, from.y, p.position.y);
+      for (const float widen : kWidenings) {
+        for (const WayOut& way : kWaysOut) {
+          std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
+          std::size_t reverse_to = 0;
+          if (way.back > 0 || way.turn > 0) {
+            for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
+              const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
+              corners.emplace_back(p.position.x, from.y, p.position.y);
+            }
+            const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
+            const float arc = glm::radians(way.turn) * turnRadius;
+            for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
+              const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
+              corners.emplace_back(p.position.x, from.y, p.position.y);
+            }
+            reverse_to = corners.size() - 1;
           }
-          const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
-          const float arc = glm::radians(way.turn) * turnRadius;
-          for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
-            const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
-            corners.emplace_back(p.position.x, from.y, p.position.y);
-          }
-          reverse_to = corners.size() - 1;
+          std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
+          if (lanes.empty()) lanes = {corners.back(), goal};
+          // A mesh that reaches only near the goal: the last stretch is driven straight at it.
+          if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
+          Widen(lanes, widen, mesh, areaMask);
+          corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
+          trace(pivot_off, std::move(corners), reverse_to);
         }
-        std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
-        if (lanes.empty()) lanes = {corners.back(), goal};
-        // A mesh that reaches only near the goal: the last stretch is driven straight at it.
-        if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
-        corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
-        trace(pivot_off, std::move(corners), reverse_to);
       }
     }
     if (!area) {
@@ -406,6 +435,7 @@ void PathMover::Trace(DriveCandidate& way) const {
       const RoutePoint& p = way.route[i];
       const float off = area->OffGround(footprint_->At(p.at, p.heading));
       if (off > kFits) way.offGround += 2 * off;
+      way.offMost = std::max(way.offMost, off);
     }
   }
 }
@@ -564,8 +594,10 @@ bool PathMover::ChooseWay() {
   if (!ways_ || ways_->empty()) return false;
   const auto* area = scene().FindFirst<DriveArea>();
   // The first way that keeps to the ground and meets no car standing on it (nor one about to
-  // stand there); failing that the free way that strays least; failing that, the way that
-  // passes over fewest stalls and bays in use, to wait on.
+  // stand there); failing that, after a while, the free way that only brushes the kerb least;
+  // failing that the first way that keeps to the ground, to wait on. Only where no way keeps
+  // to the ground: the free way that strays least, or else the way that passes over fewest
+  // stalls and bays in use.
   std::size_t pick = ways_->size();
   std::size_t first_fitting = ways_->size();
   std::size_t free_loop = ways_->size();  // a fitting free way that loops round: taken only if nothing better
@@ -585,7 +617,7 @@ bool PathMover::ChooseWay() {
   }
   if (pick == ways_->size()) pick = free_loop;
   // For a while a car rather waits for a way that keeps to the ground than takes one that
-  // does not; a car kept waiting long takes the best free way it has.
+  // does not; a car kept waiting long takes the best free way that only brushes the kerb.
   if (pick == ways_->size() && waited_frames_ < kPatientFrames) pick = first_fitting;
   // None fits: every way is needed to choose the least bad.
   if (pick == ways_->size()) {
@@ -593,14 +625,21 @@ bool PathMover::ChooseWay() {
   }
   if (pick == ways_->size()) {
     float least = std::numeric_limits<float>::max();
+    // A way that only brushes the kerb is taken after a while; one across the grass only
+    // where no way keeps to the ground at all. A car whose ways are all shut waits for one:
+    // whatever stands on them moves on in time.
+    const bool last_resort = first_fitting == ways_->size();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       const DriveCandidate& way = (*ways_)[i];
+      if (!last_resort && way.offMost > kBrush) continue;
       if (way.offGround < least && !WayShut(way)) {
         least = way.offGround;
         pick = i;
       }
     }
   }
+  // Nothing that only brushes is free: it waits on the first way that fits.
+  if (pick == ways_->size() && first_fitting < ways_->size()) pick = first_fitting;
   if (pick == ways_->size()) {
     pick = 0;
     float least = std::numeric_limits<float>::max();
@@ -701,13 +740,6 @@ bool PathMover::MaySetOff() {
     if (shut) {
       const auto* mover = other->gameObject().GetComponent<PathMover>();
       giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
-      if (std::getenv("SHUT_STATS")) {
-        static std::map<std::string, long> why;
-        static long calls = 0;
-        why[fmt::format("{} by {} {}", alignRun > 0 ? "park" : "exit", other->routeTicket == 0 ? "standing" : "goal",
-                        other->claim.empty() ? "" : "claim")]++;
-        if (++calls % 20000 == 0) for (auto& [k, v] : why) fmt::print(stderr, "SHUT {} {}\n", k, v);
-      }
       return false;
     }
   }
@@ -725,26 +757,6 @@ void PathMover::HoldAhead(float speed) {
   if (own.routeTicket == 0 && (start_checks_++ % kStartCheckFrames != 0 || !MaySetOff())) {
     // Another way may fit the lot as it is now; looked for once a second.
     if (++waited_frames_ % 60 == 0) ChooseWay();
-    if (std::getenv("JAM_LOG") && waited_frames_ == 1200 && ways_) {
-      fmt::print(stderr, "JAM {} at ({:.1f},{:.1f}) h{:.0f} align {} ways {}\n", gameObject().name(), gameObject().position().x,
-                 gameObject().position().z, HeadingOf(gameObject()), alignRun, ways_->size());
-      for (std::size_t w = 0; w < ways_->size(); ++w) {
-        const auto& way = (*ways_)[w];
-        std::string who;
-        for (const Footprint* other : ActiveFootprints(scene())) {
-          if (other == footprint_) continue;
-          const GroundRect now = other->Now();
-          for (std::size_t k = 0; k < way.route.size(); ++k) {
-            GroundRect rect = footprint_->At(way.route[k].at, way.route[k].heading);
-            if (other->routeTicket == 0 ? other->Blocks(rect, now) : (!other->route.empty() && OverlapDepth(rect, other->route.back()) > 0)) {
-              who += fmt::format(" {}@({:.1f},{:.1f})[pt {} of {} at ({:.1f},{:.1f}) h{:.0f}]", other->gameObject().name(), now.center.x, now.center.y, k, way.route.size(), way.route[k].at.x, way.route[k].at.y, way.route[k].heading);
-              break;
-            }
-          }
-        }
-        fmt::print(stderr, "   way {} off {:.2f} end ({:.1f},{:.1f}) shut by:{}\n", w, way.offGround, way.route.back().at.x, way.route.back().at.y, who);
-      }
-    }
     return;
   }
   // A car that stood waiting last frame looks again every few frames.
@@ -859,8 +871,6 @@ void PathMover::DriveRoute(float dt) {
 }
 
 void PathMover::DropRoute() {
-  if (std::getenv("DROP_LOG") && !route_.empty() && along_ > 0 && along_ < route_.back().s)
-    fmt::print(stderr, "DROP {} {} at {:.2f}/{:.2f} t{:.2f}\n", static_cast<const void*>(this), gameObject().name(), along_, route_.back().s, host().time().gameTime);
   route_.clear();
   corner_speed_.clear();
   along_ = 0;

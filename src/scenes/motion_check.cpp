@@ -5,8 +5,6 @@
 #include "parking/parking_place.h"
 #include "platform/footprint.h"
 #include "platform/render.h"
-#include "platform/path_mover.h"
-#include <cstdlib>
 #include "scenes/drivable_ground.h"
 
 #include <fmt/format.h>
@@ -70,33 +68,6 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
     cars.push_back({car, footprint->Now()});
   }
 
-  if (const char* dump = std::getenv("MOTION_DUMP"); dump && std::abs(gameTime - std::atof(dump)) < 0.008) {
-    for (const auto& c : cars) {
-      const auto* m = c.car->gameObject().GetComponent<PathMover>();
-      const auto* f = c.car->gameObject().GetComponent<Footprint>();
-      fmt::print(stderr, "DUMP {} {} s{} at {:.1f},{:.1f} h{:.0f} mover {} wait {} by {} along {:.2f}/{:.2f} held {}/{} passed {} claim {}\n",
-                 static_cast<const void*>(c.car), c.car->gameObject().name(), static_cast<int>(c.car->state), c.rect.center.x, c.rect.center.y, c.rect.heading,
-                 m && m->enabled() ? 1 : 0, m ? m->waiting() : 0, m && m->givingWayTo() ? static_cast<const void*>(m->givingWayTo()->gameObject().GetComponent<CarController>()) : nullptr,
-                 m ? (m->route().empty() ? 0.0f : m->route().back().s - m->remainingDistance()) : 0.0f, m && !m->route().empty() ? m->route().back().s : 0.0f,
-                 f->routeHeld, f->route.size(), f->routePassed, f->claim.size());
-    }
-  }
-  if (std::getenv("WAIT_STATS")) {
-    static long at_start[5], moving_wait[5], moving[5], frames_seen = 0;
-    ++frames_seen;
-    for (const auto& c : cars) {
-      const auto* m = c.car->gameObject().GetComponent<PathMover>();
-      const auto* f = c.car->gameObject().GetComponent<Footprint>();
-      const int st = static_cast<int>(c.car->state);
-      if (!m || !m->enabled() || m->route().empty()) continue;
-      if (f->routeTicket == 0) ++at_start[st];
-      else if (m->waiting()) ++moving_wait[st];
-      else ++moving[st];
-    }
-    if (frames_seen % 36000 == 0) {
-      for (int st : {2, 4}) fmt::print(stderr, "WAIT s{} start {:.0f}s waiting {:.0f}s moving {:.0f}s\n", st, at_start[st] / 60.0, moving_wait[st] / 60.0, moving[st] / 60.0);
-    }
-  }
   for (std::size_t i = 0; i < cars.size(); ++i) {
     const GroundRect& rect = cars[i].rect;
     const CarController& car = *cars[i].car;
@@ -132,18 +103,7 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
       // Likewise one overlap lasts until the two are wholly apart.
       const std::pair<const void*, const void*> pair{&car, cars[j].car};
       if (depth > 0 && (overlapping_.count(pair) || depth > MotionFigures::kTolerance)) {
-        if (!overlapping_.count(pair)) {
-          ++figures_.overlaps;
-          if (std::getenv("MOTION_LOG")) {
-            const auto d = [](const CarController& c, const GroundRect& r) {
-              const auto* m = c.gameObject().GetComponent<PathMover>();
-              return fmt::format("{}(s{} {} w{} p{:.1f},{:.1f} h{:.0f} v{:.1f})", c.gameObject().name(), static_cast<int>(c.state),
-                                 c.IsLeaving() ? "leave" : "", m && m->enabled() ? (m->waiting() ? 1 : 0) : -1,
-                                 r.center.x, r.center.y, r.heading, m ? m->speed() : 0.0f);
-            };
-            fmt::print(stderr, "OVL t{:.2f} {} {} depth{:.2f}\n", gameTime, d(car, rect), d(*cars[j].car, cars[j].rect), depth);
-          }
-        }
+        if (!overlapping_.count(pair)) ++figures_.overlaps;
         overlapping.insert(pair);
       }
       if (depth > figures_.overlap) {
