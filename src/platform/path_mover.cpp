@@ -70,6 +70,7 @@ constexpr float kWidenings[] = {0, 1.2f};
 // A way that strays off the ground by no more than this at its worst may be taken after
 // kPatientFrames of waiting; one that strays further only where no way keeps to the ground.
 constexpr float kBrush = 0.1f;
+constexpr int kDeadlockFrames = 300;
 // A point of a drive this close to the mesh counts as on the lanes.
 constexpr float kOnGround = 0.3f;
 
@@ -537,8 +538,8 @@ void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundR
   }
 }
 
-bool PathMover::WayShut(const DriveCandidate& way) const {
-  if (way.cover.empty()) return false;
+const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
+  if (way.cover.empty()) return nullptr;
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
     // A car under way that goes where it leaves the lot will not stand in anyone's way.
@@ -567,7 +568,7 @@ bool PathMover::WayShut(const DriveCandidate& way) const {
         const float near = body + way.coverAxes[i][2].x;
         const glm::vec2 gap = rect.center - now.center;
         if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
-        if (OverlapWithAxes(rect, way.coverAxes[i][0], way.coverAxes[i][1], now, fb, rb)) return true;
+        if (OverlapWithAxes(rect, way.coverAxes[i][0], way.coverAxes[i][1], now, fb, rb)) return other;
       }
       continue;
     }
@@ -584,8 +585,18 @@ bool PathMover::WayShut(const DriveCandidate& way) const {
         }
       }
       const GroundRect& rect = way.cover[i];
-      if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return true;
+      if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return other;
     }
+  }
+  return nullptr;
+}
+
+bool PathMover::WaitsFor(const Footprint* car, const Footprint* whom, int depth) {
+  if (!car || depth <= 0) return false;
+  const auto* mover = car->gameObject().GetComponent<PathMover>();
+  if (!mover || !mover->enabled() || car->routeTicket != 0 || car->route.empty()) return false;
+  for (const Footprint* next : mover->waits_for_) {
+    if (next == whom || WaitsFor(next, whom, depth - 1)) return true;
   }
   return false;
 }
@@ -601,12 +612,18 @@ bool PathMover::ChooseWay() {
   std::size_t pick = ways_->size();
   std::size_t first_fitting = ways_->size();
   std::size_t free_loop = ways_->size();  // a fitting free way that loops round: taken only if nothing better
+  // Whether every way that fits is shut by a car that, by way of the cars it waits for in
+  // turn, waits for this one: cars that wait on each other wait for good, and one of them has
+  // to take a way that does not fit.
+  bool waits_on_waiting = true;
+  waits_for_.clear();
   for (std::size_t i = 0; i < ways_->size(); ++i) {
     DriveCandidate& way = (*ways_)[i];
     Trace(way);
     if (way.offGround > 0) continue;
     if (first_fitting == ways_->size()) first_fitting = i;
-    if (!WayShut(way)) {
+    const Footprint* shut = WayShut(way);
+    if (!shut) {
       if (way.turning > kMostTurning) {
         if (free_loop == ways_->size()) free_loop = i;
         continue;
@@ -614,7 +631,10 @@ bool PathMover::ChooseWay() {
       pick = i;
       break;
     }
+    if (std::find(waits_for_.begin(), waits_for_.end(), shut) == waits_for_.end()) waits_for_.push_back(shut);
+    if (!WaitsFor(shut, footprint_, 4)) waits_on_waiting = false;
   }
+  if (first_fitting == ways_->size() || pick < ways_->size()) waits_for_.clear();
   if (pick == ways_->size()) pick = free_loop;
   // For a while a car rather waits for a way that keeps to the ground than takes one that
   // does not; a car kept waiting long takes the best free way that only brushes the kerb.
@@ -623,12 +643,13 @@ bool PathMover::ChooseWay() {
   if (pick == ways_->size()) {
     for (DriveCandidate& way : *ways_) Trace(way);
   }
+  // A way that only brushes the kerb is taken after a while; one across the grass only where
+  // no way keeps to the ground at all, or to end a wait on cars that wait in turn. Otherwise a
+  // car whose ways are all shut waits for one: whatever stands on them moves on in time.
+  const bool last_resort =
+      first_fitting == ways_->size() || (waits_on_waiting && waited_frames_ >= kDeadlockFrames);
   if (pick == ways_->size()) {
     float least = std::numeric_limits<float>::max();
-    // A way that only brushes the kerb is taken after a while; one across the grass only
-    // where no way keeps to the ground at all. A car whose ways are all shut waits for one:
-    // whatever stands on them moves on in time.
-    const bool last_resort = first_fitting == ways_->size();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       const DriveCandidate& way = (*ways_)[i];
       if (!last_resort && way.offMost > kBrush) continue;
@@ -639,7 +660,7 @@ bool PathMover::ChooseWay() {
     }
   }
   // Nothing that only brushes is free: it waits on the first way that fits.
-  if (pick == ways_->size() && first_fitting < ways_->size()) pick = first_fitting;
+  if (pick == ways_->size() && first_fitting < ways_->size() && !last_resort) pick = first_fitting;
   if (pick == ways_->size()) {
     pick = 0;
     float least = std::numeric_limits<float>::max();
@@ -871,6 +892,7 @@ void PathMover::DriveRoute(float dt) {
 }
 
 void PathMover::DropRoute() {
+  waits_for_.clear();
   route_.clear();
   corner_speed_.clear();
   along_ = 0;
@@ -909,6 +931,7 @@ void PathMover::OnCreate() {
   // Room for the longest plans a lot makes, taken once, so that no plan later allocates.
   follower_.Reserve(320);
   near_.reserve(64);
+  waits_for_.reserve(16);
 }
 
 void PathMover::OnSwitchedOff() {

@@ -101,8 +101,9 @@ class PathMover : public Component {
   void Trace(DriveCandidate& way) const;
   // The stalls and bays a traced way passes over (DriveCandidate::enters).
   const std::vector<int>& EntersOf(DriveCandidate& way) const;
-  // True when a car stands on `route`, or one under way will end up standing on it.
-  bool WayShut(const DriveCandidate& way) const;
+  // A car that stands on the way, or one under way that will end up standing on it; nullptr
+  // when the way is free.
+  const Footprint* WayShut(const DriveCandidate& way) const;
   // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
   void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
   // Appends the ground the car covers from each point of `route` to the next (the last: where
@@ -152,6 +153,11 @@ class PathMover : public Component {
     std::size_t wants_to = 0;
   };
   std::vector<Near> near_;
+  // The cars standing on the ways that fit, while it waits for one of them to be free.
+  std::vector<const Footprint*> waits_for_;
+  // True when `car` is a car waiting to set off that waits for `whom`, itself or by way of
+  // the cars it waits for, within `depth` steps.
+  static bool WaitsFor(const Footprint* car, const Footprint* whom, int depth);
   std::vector<RoutePoint> lead_in_;
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
