@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -118,6 +119,9 @@ void OverlayLayout::OnFrame() {
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.box.min.x < b.box.min.x; });
   const glm::vec2 window{static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
   for (int pass = 0; pass < kPasses; ++pass) {
+    // A pass works only from the boxes, so one that moves none would be repeated to the bit.
+    before_.clear();
+    for (const Item& item : items) before_.push_back(item.box);
     for (std::size_t i = 0; i < items.size(); ++i) {
       for (std::size_t j = i + 1; j < items.size(); ++j) {
         if (!Overlap(items[i].box, items[j].box)) continue;
@@ -134,6 +138,11 @@ void OverlayLayout::OnFrame() {
       const glm::vec2 at = glm::clamp(item.box.min, glm::vec2(kGap), glm::max(window - size - kGap, glm::vec2(kGap)));
       move(item, at - item.box.min);
     }
+    bool moved = false;
+    for (std::size_t i = 0; i < items.size() && !moved; ++i) {
+      moved = std::memcmp(&before_[i], &items[i].box, sizeof(UiBox)) != 0;
+    }
+    if (!moved) break;
   }
 
   for (const Item& item : items) {

@@ -46,6 +46,7 @@ class OverlayLayout : public Component {
   // Kept between passes, so a steady frame allocates nothing.
   std::vector<Item> items_;
   std::vector<UiBox> signs_;
+  std::vector<UiBox> before_;  // the boxes as a pass found them
 };
 
 }  // namespace parklot::area
