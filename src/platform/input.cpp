@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace parklot {
@@ -55,17 +56,32 @@ UiPlacement PlaceHud(const HudLayer& layer, const Viewport& viewport) {
 }
 
 std::optional<CanvasPlacement> PlaceCanvas(const WorldCanvas& canvas, const Camera& camera, const Viewport& viewport) {
+  return CanvasPlacer(camera, viewport).Place(canvas);
+}
+
+CanvasPlacer::CanvasPlacer(const Camera& camera, const Viewport& viewport)
+    : matrices_(camera.Matrices(Aspect(viewport))),
+      width_(static_cast<float>(viewport.width)),
+      height_(static_cast<float>(viewport.height)),
+      near_(camera.nearPlane),
+      orthographic_(camera.orthographic),
+      ortho_pixels_per_unit_(height_ / (2 * camera.orthographicSize)),
+      half_view_tangent_(std::tan(glm::radians(camera.fieldOfView) * 0.5f)) {}
+
+std::optional<CanvasPlacement> CanvasPlacer::Place(const WorldCanvas& canvas) const {
   const GameObject& object = canvas.gameObject();
-  const glm::vec3 at = camera.WorldToViewportPoint(object.position(), Aspect(viewport));
-  if (at.z <= camera.nearPlane) return std::nullopt;
-  const float h = static_cast<float>(viewport.height);
-  const float pixels_per_world_unit =
-      camera.orthographic ? h / (2 * camera.orthographicSize)
-                          : h / (2 * at.z * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  return Place(canvas, object.position(), object.lossyScale().x);
+}
+
+std::optional<CanvasPlacement> CanvasPlacer::Place(const WorldCanvas& canvas, const glm::vec3& position,
+                                                   float lossy_scale_x) const {
+  const glm::vec3 at = matrices_.WorldToViewportPoint(position);
+  if (at.z <= near_) return std::nullopt;
+  const float pixels_per_world_unit = orthographic_ ? ortho_pixels_per_unit_ : height_ / (2 * at.z * half_view_tangent_);
   CanvasPlacement out;
   out.depth = at.z;
-  out.placement.origin = {at.x * static_cast<float>(viewport.width), (1 - at.y) * h};
-  out.placement.scale = canvas.worldUnitsPerUnit * object.lossyScale().x * pixels_per_world_unit;
+  out.placement.origin = {at.x * width_, (1 - at.y) * height_};
+  out.placement.scale = canvas.worldUnitsPerUnit * lossy_scale_x * pixels_per_world_unit;
   return out;
 }
 
@@ -79,6 +95,91 @@ UiBox ElementBox(const GameObject& element, const GameObject& root) {
   box.max = box.min + size;
   // A negative scale mirrors the element; the box stays the same area of the screen.
   return {glm::min(box.min, box.max), glm::max(box.min, box.max)};
+}
+
+namespace {
+
+void Extent(const GameObject& object, const GameObject& root, UiBox& box, bool& any,
+            std::vector<KeptCanvasExtent::Rect>* rects) {
+  if (!object.activeInHierarchy()) return;
+  if (&object != &root) {
+    if (const auto* rect = object.GetComponent<UiRect>()) {
+      const UiBox b = ElementBox(object, root);
+      box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
+      any = true;
+      if (rects) rects->push_back({rect, rect->size, rect->pivot});
+    }
+  }
+  for (const GameObject* child : object.children()) Extent(*child, root, box, any, rects);
+}
+
+template <typename V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+
+}  // namespace
+
+std::optional<UiBox> CanvasExtent(const GameObject& root) {
+  UiBox box;
+  bool any = false;
+  Extent(root, root, box, any, nullptr);
+  if (!any) return std::nullopt;
+  return box;
+}
+
+std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
+  static_assert(sizeof(Above) == 31 * sizeof(std::uint32_t), "no padding between the words compared");
+  const std::uint32_t active = root.activeInHierarchy() ? 1 : 0;
+  if (valid_ && root.id() == root_id_ && !root.ChangedBelowSince(seen_) && active == above_.active) {
+    // Nothing shown stays nothing wherever the root stands.
+    if (!extent_) return extent_;
+    bool same = true;
+    for (const Rect& r : rects_) {
+      if (!SameBits(r.size, r.rect->size) || !SameBits(r.pivot, r.rect->pivot)) {
+        same = false;
+        break;
+      }
+    }
+    if (same) {
+      Above now;
+      now.active = active;
+      if (const GameObject* parent = root.parent()) {
+        now.has_parent = 1;
+        now.parent_world = parent->localToWorld();
+      }
+      now.position = root.localPosition();
+      now.rotation = root.localRotation();
+      now.scale = root.localScale();
+      now.lossy_scale = root.lossyScale();
+      if (SameBits(now, above_)) return extent_;
+      above_ = now;
+      // Only the root stands elsewhere: the same elements, measured afresh.
+      extent_ = CanvasExtent(root);
+      return extent_;
+    }
+  }
+  root_id_ = root.id();
+  seen_ = root.WatchBelow();
+  valid_ = true;
+  rects_.clear();
+  UiBox box;
+  bool any = false;
+  Extent(root, root, box, any, &rects_);
+  extent_ = any ? std::optional<UiBox>(box) : std::nullopt;
+  above_ = Above{};
+  above_.active = active;
+  if (extent_) {
+    if (const GameObject* parent = root.parent()) {
+      above_.has_parent = 1;
+      above_.parent_world = parent->localToWorld();
+    }
+    above_.position = root.localPosition();
+    above_.rotation = root.localRotation();
+    above_.scale = root.localScale();
+    above_.lossy_scale = root.lossyScale();
+  }
+  return extent_;
 }
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {

@@ -18,7 +18,9 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace parklot {
 
@@ -48,9 +50,70 @@ struct CanvasPlacement {
 };
 std::optional<CanvasPlacement> PlaceCanvas(const WorldCanvas& canvas, const Camera& camera, const Viewport& viewport);
 
+// PlaceCanvas for many canvases under one camera: what only the camera and the window decide
+// is worked out once. Its placements are PlaceCanvas's to the bit.
+class CanvasPlacer {
+ public:
+  CanvasPlacer(const Camera& camera, const Viewport& viewport);
+  std::optional<CanvasPlacement> Place(const WorldCanvas& canvas) const;
+  // For a canvas whose object's position and lossy scale the caller already holds.
+  std::optional<CanvasPlacement> Place(const WorldCanvas& canvas, const glm::vec3& position, float lossy_scale_x) const;
+  const CameraMatrices& matrices() const { return matrices_; }
+
+ private:
+  CameraMatrices matrices_;
+  float width_, height_;
+  float near_;
+  bool orthographic_;
+  float ortho_pixels_per_unit_;  // for an orthographic camera
+  float half_view_tangent_;      // for a perspective one
+};
+
 // The element's rectangle (its UiRect, or a point without one) relative to `root`, which is
 // the object of its HUD layer or world canvas; scales between them apply.
 UiBox ElementBox(const GameObject& element, const GameObject& root);
+
+// The union of the ElementBoxes of the shown elements below `root` (the root's own rectangle
+// left out), in the root's units; nothing when none shows.
+std::optional<UiBox> CanvasExtent(const GameObject& root);
+
+// CanvasExtent of one root, kept between calls: it is worked out again only when something it
+// is made from may have changed. Below the root the object model tells of every change
+// (GameObject::ChangedBelowSince) but for the sizes and pivots of the rectangles, which are
+// compared; above it, the parent's world matrix, the root's own local transform, its lossy
+// scale and whether it is active are compared, bit for bit. Nothing else enters CanvasExtent,
+// so a kept answer is always the one it would give now.
+class KeptCanvasExtent {
+ public:
+  std::optional<UiBox> Of(const GameObject& root);
+  // The root's lossy scale as the last call that found something shown read it.
+  glm::vec3 rootScale() const { return above_.lossy_scale; }
+
+  struct Rect {
+    const UiRect* rect;
+    glm::vec2 size;
+    glm::vec2 pivot;
+  };
+
+ private:
+  // What lies above the root, as plain words compared bit for bit.
+  struct Above {
+    std::uint32_t active = 0;
+    std::uint32_t has_parent = 0;
+    glm::mat4 parent_world{0};
+    glm::vec3 position{0};
+    glm::quat rotation{0, 0, 0, 0};
+    glm::vec3 scale{0};
+    glm::vec3 lossy_scale{0};
+  };
+
+  std::uint64_t root_id_ = 0;  // an object made later at the same address is another root
+  std::uint64_t seen_ = 0;
+  bool valid_ = false;
+  Above above_;
+  std::vector<Rect> rects_;  // the shown elements' rectangles, in walk order
+  std::optional<UiBox> extent_;
+};
 
 struct TapHit {
   enum class Kind { Nothing, Button, Collider };

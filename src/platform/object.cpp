@@ -36,7 +36,7 @@ void Component::CancelInvoke(std::string_view name) { scene().CancelInvoke(*this
 bool Component::IsInvoking(std::string_view name) const { return scene().IsInvoking(*this, name); }
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
-    : scene_(&scene), name_(std::move(name)), id_(id) {}
+    : scene_(&scene), name_(std::move(name)), id_(id), marks_(&scene.change_marks_) {}
 
 GameObject::~GameObject() = default;
 
@@ -44,6 +44,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
+  ChangedForParent();
   found_.fill({});
   found_next_ = 0;
   scene_->Register(ref);
@@ -61,6 +62,7 @@ void GameObject::RefreshActive(bool parent_active) {
   const bool now = active_self_ && parent_active;
   const bool was = active_in_hierarchy_;
   active_in_hierarchy_ = now;
+  if (now != was) ChangedForParent();
   if (now && !was) scene_->ObjectActivated(*this);
   if (!now && was) scene_->ObjectDeactivated(*this);
   for (auto* child : children_) child->RefreshActive(now);
@@ -79,10 +81,16 @@ void GameObject::SetParent(GameObject* parent, bool keep_world) {
   const glm::vec3 world_position = position();
   const glm::quat world_rotation = rotation();
   const glm::vec3 world_scale = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_) {
+    std::erase(parent_->children_, this);
+    parent_->MarkChangedBelow();
+  }
   Moved();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->MarkChangedBelow();
+  }
   if (keep_world) {
     SetPosition(world_position);
     SetRotation(world_rotation);
@@ -106,6 +114,12 @@ GameObject* GameObject::FindDescendant(std::string_view name) const {
     if (auto* found = child->FindDescendant(name)) return found;
   }
   return nullptr;
+}
+
+void GameObject::MarkChangedBelow() {
+  const std::uint64_t mark = marks_->current;
+  marks_->taken = true;
+  for (GameObject* o = this; o && o->changed_below_ != mark; o = o->parent_) o->changed_below_ = mark;
 }
 
 void GameObject::SettleTurn() const {

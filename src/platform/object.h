@@ -40,6 +40,22 @@ class GameObject;
 class Host;
 class Scene;
 
+// Numbers the changes made below objects, for watchers that keep what they worked out from a
+// subtree (see GameObject::ChangedBelowSince). One for each scene.
+struct ChangeMarks {
+  std::uint64_t current = 1;  // the mark changes take now
+  bool taken = false;         // some change took `current` since it last moved on
+  // Every change made before this call has a mark no later than the one returned, and every
+  // change made after it a later one.
+  std::uint64_t Look() {
+    if (taken) {
+      ++current;
+      taken = false;
+    }
+    return current - 1;
+  }
+};
+
 class Component {
  public:
   Component() = default;
@@ -170,13 +186,16 @@ class GameObject {
     if (SameBits(local_position_, p)) return;
     local_position_ = p;
     Moved();
+    ChangedForParent();
   }
   void SetLocalRotation(const glm::quat& q) {
-    // A turn still pending has kept nothing below it, so a same-bits skip stays right.
+    // A turn still pending has kept nothing below it, so a same-bits skip stays right (and the
+    // turn itself was marked as a change when it was set).
     turn_pending_ = false;
     if (SameBits(local_rotation_, q)) return;
     local_rotation_ = q;
     Moved();
+    ChangedForParent();
   }
   // Sets the local rotation to `from` turned by `degrees` about `axis` (a unit vector), worked
   // out only once something reads the rotation: a wheel that spins where nothing looks at it
@@ -185,12 +204,14 @@ class GameObject {
     turn_ = {from, axis, degrees};
     turn_pending_ = true;
     Moved();
+    ChangedForParent();
   }
   void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
   void SetLocalScale(const glm::vec3& s) {
     if (SameBits(local_scale_, s)) return;
     local_scale_ = s;
     Moved();
+    ChangedForParent();
   }
 
   // World transform, derived from the parents.
@@ -205,6 +226,16 @@ class GameObject {
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+  // For watchers that keep what they worked out from the subtree below an object, such as
+  // where its elements stand: whether anything below the object changed after the watcher's
+  // last WatchBelow, which returned `seen`. The changes are those of the local transforms of
+  // the objects below it, of which of them are active, of which components they have, and of
+  // the children of the object or of any object below it. The object's own transform and
+  // activity are not among them: a watcher compares those, and what lies above, itself.
+  bool ChangedBelowSince(std::uint64_t seen) const { return changed_below_ > seen; }
+  // What a watcher keeps to ask ChangedBelowSince later.
+  std::uint64_t WatchBelow() const { return marks_->Look(); }
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args) {
@@ -273,6 +304,13 @@ class GameObject {
     return std::memcmp(&a, &b, sizeof(V)) == 0;
   }
   void RefreshActive(bool parent_active);
+  // This object changed in a way the watchers of its parent's subtree care for.
+  void ChangedForParent() {
+    if (parent_ && parent_->changed_below_ != marks_->current) parent_->MarkChangedBelow();
+  }
+  // Something below this object changed: marks it and the objects above it. A mark is never
+  // later than its parent's, so the walk stops at the first object that has the current one.
+  void MarkChangedBelow();
   // The object or a parent moved: the kept world matrices of the subtree are out of date. A
   // kept child always has a kept parent, so the walk stops where nothing is kept.
   void Moved() {
@@ -325,6 +363,8 @@ class GameObject {
   // Its inverse, kept only while the matrix is (the HUD measures elements against a root).
   mutable glm::mat4 inverse_{1};
   mutable bool inverse_kept_ = false;
+  ChangeMarks* marks_;                // the scene's
+  std::uint64_t changed_below_ = 0;  // the mark of the last change below this object
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_requested_ = false;

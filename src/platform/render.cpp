@@ -68,11 +68,15 @@ glm::mat4 Camera::Projection(float aspect) const {
   return projection;
 }
 
-glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, float aspect) const {
-  const glm::vec4 view = View() * glm::vec4(world, 1);
-  const glm::vec4 clip = Projection(aspect) * view;
+glm::vec3 CameraMatrices::WorldToViewportPoint(const glm::vec3& world) const {
+  const glm::vec4 in_view = view * glm::vec4(world, 1);
+  const glm::vec4 clip = projection * in_view;
   const float w = std::abs(clip.w) < 1e-12f ? 1e-12f : clip.w;
-  return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, view.z};
+  return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, in_view.z};
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, float aspect) const {
+  return Matrices(aspect).WorldToViewportPoint(world);
 }
 
 Ray Camera::ViewportPointToRay(const glm::vec2& viewport, float aspect) const {

@@ -41,6 +41,14 @@ struct Ray {
   glm::vec3 direction{0, 0, 1};  // unit length
 };
 
+// A camera's view and projection as they stand, for placing many points in one go.
+struct CameraMatrices {
+  glm::mat4 view{1};
+  glm::mat4 projection{1};
+  // As Camera::WorldToViewportPoint, which is this with the camera's matrices of the moment.
+  glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
+};
+
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees
@@ -57,6 +65,7 @@ class Camera : public Component {
   glm::mat4 Projection(float aspect) const;
   // Viewport: (0, 0) bottom left, (1, 1) top right; z is the distance along the view.
   glm::vec3 WorldToViewportPoint(const glm::vec3& world, float aspect) const;
+  CameraMatrices Matrices(float aspect) const { return {View(), Projection(aspect)}; }
   Ray ViewportPointToRay(const glm::vec2& viewport, float aspect) const;
 
  private:

@@ -23,6 +23,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     object.parent_ = parent;
     parent->children_.push_back(&object);
+    parent->MarkChangedBelow();
     object.active_in_hierarchy_ = parent->active_in_hierarchy_;
   }
   return object;
@@ -161,7 +162,10 @@ void Scene::DestroyNow(GameObject& object) {
   host_->tweens().ForgetOwner(object);
   // Children go first out of the lists, then the object itself.
   while (!object.children_.empty()) DestroyNow(*object.children_.back());
-  if (object.parent_) std::erase(object.parent_->children_, &object);
+  if (object.parent_) {
+    std::erase(object.parent_->children_, &object);
+    object.parent_->MarkChangedBelow();
+  }
   object.Moved();
   object.parent_ = nullptr;
   for (auto& c : object.components_) {

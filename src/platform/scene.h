@@ -227,6 +227,7 @@ class Scene {
   const Time& time() const;
 
   Host* host_;
+  ChangeMarks change_marks_;  // for every object's ChangedBelowSince
   int build_index_ = -1;
   std::uint64_t next_object_id_ = 1;
   std::uint64_t next_component_order_ = 1;

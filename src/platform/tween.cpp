@@ -36,6 +36,15 @@ float PunchWave(float t, int vibrato, float elasticity) {
   return wave * decay * side;
 }
 
+// Evaluate with its bounds and the linear curve, which most running tweens use (every
+// spinning wheel), worked out here.
+inline float Eased(Ease ease, float t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  if (ease == Ease::Linear) return t;
+  return Evaluate(ease, t);
+}
+
 }  // namespace
 
 Tween& Tween::SetEase(Ease ease) {
@@ -200,14 +209,15 @@ void TweenEngine::Apply(Slot& s, float loop_t) {
     s.set(s.target, s.start + s.goal * PunchWave(loop_t, s.vibrato, s.elasticity));
     return;
   }
-  float eased = Evaluate(s.ease, loop_t);
+  float eased = Eased(s.ease, loop_t);
   if (s.loop_type == LoopType::Yoyo && s.loops_done % 2 == 1) eased = 1 - eased;
-  const glm::vec4 value = s.start + s.change * eased;
   if (s.kind == Kind::Spin) {
+    // Only the angle: the x of the value below.
     auto* object = static_cast<GameObject*>(s.target);
-    object->SetLocalRotationTurned(s.spin_from, s.spin_axis, value.x);
+    object->SetLocalRotationTurned(s.spin_from, s.spin_axis, s.start.x + s.change.x * eased);
     return;
   }
+  const glm::vec4 value = s.start + s.change * eased;
   if (s.kind == Kind::Custom) {
     s.custom(value.x);
   } else {
@@ -342,7 +352,25 @@ void TweenEngine::Update(float game_delta, float real_delta) {
   for (std::size_t k = 0; k < count; ++k) {
     if (!Current(order_[k])) continue;
     const std::uint32_t i = order_[k].slot;
-    const float delta = slots_[i].real_time ? real_delta : game_delta;
+    Slot& slot = slots_[i];
+    const float delta = slot.real_time ? real_delta : game_delta;
+    // Most tweens are running, past any delay, and stay inside their loop this frame: for
+    // them Advance comes down to this (the same sum, the same quotient).
+    if (slot.started && !(slot.delay > 0) && slot.duration > 0 && slot.elapsed + delta < slot.duration) {
+      slot.elapsed += delta;
+      const float loop_t = slot.elapsed / slot.duration;
+      if (slot.kind == Kind::Spin) {
+        // Apply's spin, without the call.
+        float eased = Eased(slot.ease, loop_t);
+        if (slot.loop_type == LoopType::Yoyo && slot.loops_done % 2 == 1) eased = 1 - eased;
+        static_cast<GameObject*>(slot.target)
+            ->SetLocalRotationTurned(slot.spin_from, slot.spin_axis, slot.start.x + slot.change.x * eased);
+      } else {
+        Apply(slot, loop_t);
+      }
+      if (MaySleep(slot)) Sleep(k);
+      continue;
+    }
     if (!Advance(i, delta)) {
       // The callback runs after the slot is free, so it may start a tween on the same value.
       std::function<void()> callback = std::move(slots_[i].on_complete);
@@ -350,12 +378,7 @@ void TweenEngine::Update(float game_delta, float real_delta) {
       free_.push_back(i);
       if (callback) callback();
     } else if (MaySleep(slots_[i])) {
-      Slot& s = slots_[i];
-      s.sleeping = true;
-      s.slept_at = ClockOf(s);
-      sleeping_.push_back(order_[k]);
-      order_[k].generation = 0;  // out of the order until it wakes
-      order_stale_ = true;
+      Sleep(k);
     }
   }
   updating_ = false;
@@ -367,6 +390,15 @@ void TweenEngine::Update(float game_delta, float real_delta) {
     order_.insert(at, o);
   }
   woken_.clear();
+}
+
+void TweenEngine::Sleep(std::size_t k) {
+  Slot& s = slots_[order_[k].slot];
+  s.sleeping = true;
+  s.slept_at = ClockOf(s);
+  sleeping_.push_back(order_[k]);
+  order_[k].generation = 0;  // out of the order until it wakes
+  order_stale_ = true;
 }
 
 void TweenEngine::CompactOrder() {

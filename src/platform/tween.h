@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -159,6 +160,8 @@ class TweenEngine {
   bool Current(const Ordered& o) const;
   void CompactOrder();
   bool MaySleep(const Slot& s) const;
+  // Takes the k-th entry of the order out of it, asleep.
+  void Sleep(std::size_t k);
   double ClockOf(const Slot& s) const;
   // Brings a sleeping tween to where its clock has taken it and shows that.
   void CatchUp(Slot& s);

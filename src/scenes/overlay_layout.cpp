@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace parklot::area {
 namespace {
@@ -23,17 +25,6 @@ constexpr std::int64_t kEveryFrames = 3;
 
 bool Overlap(const UiBox& a, const UiBox& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
-// The union of the shown elements below `root`, in the root's units.
-void Extent(const GameObject& object, const GameObject& root, UiBox& box, bool& any) {
-  if (!object.activeInHierarchy()) return;
-  if (&object != &root && object.GetComponent<UiRect>()) {
-    const UiBox b = ElementBox(object, root);
-    box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
-    any = true;
-  }
-  for (const GameObject* child : object.children()) Extent(*child, root, box, any);
 }
 
 }  // namespace
@@ -48,11 +39,9 @@ std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
     if (!canvas || !canvas->enabled()) continue;
     const auto placed = PlaceCanvas(*canvas, *camera, viewport);
     if (!placed) continue;
-    UiBox units;
-    bool any = false;
-    Extent(overlay->gameObject(), overlay->gameObject(), units, any);
-    if (!any) continue;
-    const glm::vec2 a = placed->placement.ToScreen(units.min), b = placed->placement.ToScreen(units.max);
+    const std::optional<UiBox> units = CanvasExtent(overlay->gameObject());
+    if (!units) continue;
+    const glm::vec2 a = placed->placement.ToScreen(units->min), b = placed->placement.ToScreen(units->max);
     out.push_back({glm::min(a, b), glm::max(a, b)});
   }
   return out;
@@ -65,15 +54,20 @@ std::vector<UiBox> OverlayLayout::SignBoxes() const {
 }
 
 void OverlayLayout::SignBoxes(const Camera& camera, std::vector<UiBox>& out) const {
-  out.clear();
   const Viewport& viewport = host().viewport();
   const float aspect = viewport.height > 0 ? static_cast<float>(viewport.width) / static_cast<float>(viewport.height) : 1;
+  SignBoxes(camera.Matrices(aspect), out);
+}
+
+void OverlayLayout::SignBoxes(const CameraMatrices& camera, std::vector<UiBox>& out) const {
+  out.clear();
+  const Viewport& viewport = host().viewport();
   for (const SpriteRenderer* sign : keepClear) {
     if (!sign || !sign->enabled() || !sign->gameObject().activeInHierarchy()) continue;
     UiBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
     for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
       const glm::vec3 world = sign->gameObject().TransformPoint({c.x * sign->size.x, 0, c.y * sign->size.y});
-      const glm::vec3 v = camera.WorldToViewportPoint(world, aspect);
+      const glm::vec3 v = camera.WorldToViewportPoint(world);
       const glm::vec2 px{v.x * static_cast<float>(viewport.width), (1 - v.y) * static_cast<float>(viewport.height)};
       box = {glm::min(box.min, px), glm::max(box.max, px)};
     }
@@ -94,25 +88,26 @@ void OverlayLayout::OnFrame() {
   // Everything back at rest first, so the push is worked out afresh from where cars are.
   std::vector<Item>& items = items_;
   items.clear();
+  const CanvasPlacer placer(*camera, viewport);
   for (CarCanvas* overlay : scene().Each<CarCanvas>(false)) {
     GameObject& root = overlay->gameObject();
     const auto* canvas = root.GetComponent<WorldCanvas>();
     if (!canvas || !canvas->enabled()) continue;
-    root.SetLocalPosition(rest_.try_emplace(&root, root.localPosition()).first->second);
+    Overlay& kept = overlays_.try_emplace(&root, root.localPosition()).first->second;
+    root.SetLocalPosition(kept.rest);
     // What it shows first: many overlays show nothing and need no place on the screen.
-    UiBox units;
-    bool any = false;
-    Extent(root, root, units, any);
-    if (!any) continue;
-    const auto placed = PlaceCanvas(*canvas, *camera, viewport);
+    const std::optional<UiBox> units = kept.extent.Of(root);
+    if (!units) continue;
+    const float lossy_x = kept.extent.rootScale().x;
+    const auto placed = placer.Place(*canvas, root.position(), lossy_x);
     if (!placed) continue;
-    const glm::vec2 a = placed->placement.ToScreen(units.min), b = placed->placement.ToScreen(units.max);
-    const float per_pixel = canvas->worldUnitsPerUnit * root.lossyScale().x / placed->placement.scale;
+    const glm::vec2 a = placed->placement.ToScreen(units->min), b = placed->placement.ToScreen(units->max);
+    const float per_pixel = canvas->worldUnitsPerUnit * lossy_x / placed->placement.scale;
     const UiBox box{glm::min(a, b), glm::max(a, b)};
     items.push_back({&root, box, box, per_pixel});
   }
   if (items.empty()) return;
-  SignBoxes(*camera, signs_);
+  SignBoxes(placer.matrices(), signs_);
   const std::vector<UiBox>& signs = signs_;
 
   const auto move = [](Item& item, glm::vec2 by) {
@@ -124,6 +119,9 @@ void OverlayLayout::OnFrame() {
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.box.min.x < b.box.min.x; });
   const glm::vec2 window{static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
   for (int pass = 0; pass < kPasses; ++pass) {
+    // A pass works only from the boxes, so one that moves none would be repeated to the bit.
+    before_.clear();
+    for (const Item& item : items) before_.push_back(item.box);
     for (std::size_t i = 0; i < items.size(); ++i) {
       for (std::size_t j = i + 1; j < items.size(); ++j) {
         if (!Overlap(items[i].box, items[j].box)) continue;
@@ -140,6 +138,11 @@ void OverlayLayout::OnFrame() {
       const glm::vec2 at = glm::clamp(item.box.min, glm::vec2(kGap), glm::max(window - size - kGap, glm::vec2(kGap)));
       move(item, at - item.box.min);
     }
+    bool moved = false;
+    for (std::size_t i = 0; i < items.size() && !moved; ++i) {
+      moved = std::memcmp(&before_[i], &items[i].box, sizeof(UiBox)) != 0;
+    }
+    if (!moved) break;
   }
 
   for (const Item& item : items) {

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 #include "platform/object.h"
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace parklot::area {
@@ -27,6 +27,7 @@ class OverlayLayout : public Component {
 
  private:
   void SignBoxes(const Camera& camera, std::vector<UiBox>& out) const;
+  void SignBoxes(const CameraMatrices& camera, std::vector<UiBox>& out) const;
 
   struct Item {
     GameObject* root;
@@ -35,10 +36,17 @@ class OverlayLayout : public Component {
     float perPixel;  // world units per pixel at the overlay
   };
 
-  std::map<GameObject*, glm::vec3> rest_;  // each overlay root's own local position
+  struct Overlay {
+    explicit Overlay(const glm::vec3& at) : rest(at) {}
+    glm::vec3 rest;  // the root's own local position
+    // Most overlays show the same elements frame after frame, above a car that stands still.
+    KeptCanvasExtent extent;
+  };
+  std::unordered_map<const GameObject*, Overlay> overlays_;
   // Kept between passes, so a steady frame allocates nothing.
   std::vector<Item> items_;
   std::vector<UiBox> signs_;
+  std::vector<UiBox> before_;  // the boxes as a pass found them
 };
 
 }  // namespace parklot::area

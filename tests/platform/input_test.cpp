@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,86 @@ TEST_F(InputTest, ResolveTapReportsWhatWasHit) {
   EXPECT_EQ(hit.kind, TapHit::Kind::Button);
   EXPECT_EQ(hit.button, &button);
   EXPECT_TRUE(clicks.empty()) << "resolving alone clicks nothing";
+}
+
+// A kept extent is the fresh one, to the bit, after every kind of change below, at and above
+// the canvas root, each asked after the one before (so the kept answer is there to go stale).
+TEST_F(InputTest, AKeptOverlayExtentIsAlwaysTheFreshOne) {
+  GameObject& lot = f.scene().CreateObject("Lot");
+  GameObject& car = f.scene().CreateObject("Car", &lot);
+  car.SetLocalPosition({1, 0, 2});
+  GameObject& root = f.scene().CreateObject("Overlay", &car);
+  root.SetLocalPosition({0, 2, 0});
+  root.AddComponent<WorldCanvas>();
+  auto element = [&](GameObject& parent, const char* name, glm::vec2 at, glm::vec2 size) -> GameObject& {
+    GameObject& object = f.scene().CreateObject(name, &parent);
+    object.SetLocalPosition({at, 0});
+    object.AddComponent<UiRect>().size = size;
+    return object;
+  };
+  GameObject& price = element(root, "Price", {0, 0}, {190, 70});
+  GameObject& coin = element(price, "Coin", {-62, 0}, {46, 46});
+  GameObject& badge = element(root, "Badge", {0, 85}, {80, 80});
+  badge.SetActive(false);
+  GameObject& plain = f.scene().CreateObject("Plain", &root);  // no rectangle: takes no room
+  plain.SetLocalPosition({300, 0, 0});
+  GameObject& aside = f.scene().CreateObject("Aside");
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"an element moves", [&] { coin.SetLocalPosition({-70, 5, 0}); }},
+      {"an element's parent moves", [&] { price.SetLocalPosition({10, -3, 0}); }},
+      {"an element turns", [&] { coin.SetLocalRotationTurned(glm::quat(1, 0, 0, 0), {0, 0, 1}, 30); }},
+      {"an element grows", [&] { price.SetLocalScale(glm::vec3(1.4f)); }},
+      {"an element is mirrored", [&] { coin.SetLocalScale({-1, 1, 1}); }},
+      {"a badge is shown", [&] { badge.SetActive(true); }},
+      {"a rectangle widens", [&] { badge.GetComponent<UiRect>()->size.x = 500; }},
+      {"a pivot moves", [&] { coin.GetComponent<UiRect>()->pivot = {0, 1}; }},
+      {"a plain object gets a rectangle", [&] { plain.AddComponent<UiRect>().size = {10, 10}; }},
+      {"a new element", [&] { element(root, "Late", {0, -58}, {170, 26}); }},
+      {"an element goes elsewhere", [&] { badge.SetParent(&aside); }},
+      {"it comes back", [&] { badge.SetParent(&root); }},
+      {"an element is destroyed", [&] {
+         f.scene().Destroy(plain);
+         f.Frame();
+       }},
+      {"the root is pushed", [&] { root.SetLocalPosition({0.25f, 2, 0}); }},
+      {"the root is back at rest", [&] { root.SetLocalPosition({0, 2, 0}); }},
+      {"the root turns", [&] { root.SetLocalEulerAngles({0, 30, 0}); }},
+      {"the root is scaled", [&] { root.SetLocalScale(glm::vec3(0.5f)); }},
+      {"the car drives", [&] { car.SetLocalPosition({4, 0, 7}); }},
+      {"the car turns", [&] { car.SetLocalEulerAngles({0, 95, 0}); }},
+      {"the lot is scaled", [&] { lot.SetLocalScale(glm::vec3(2)); }},
+      {"the root is switched off", [&] { root.SetActive(false); }},
+      {"the car drives while it is off", [&] { car.SetLocalPosition({5, 0, 7}); }},
+      {"the root is switched on", [&] { root.SetActive(true); }},
+      {"everything below is hidden", [&] {
+         for (GameObject* child : root.children()) child->SetActive(false);
+       }},
+      {"the car drives with nothing shown", [&] { car.SetLocalPosition({6, 0, 1}); }},
+      {"the price is shown again", [&] { price.SetActive(true); }},
+      {"the car moves to -0", [&] { car.SetLocalPosition({-0.0f, 0, 1}); }},
+  };
+  KeptCanvasExtent kept;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    for (int ask = 0; ask < 2; ++ask) {
+      const std::optional<UiBox> fresh = CanvasExtent(root);
+      const std::optional<UiBox> answer = kept.Of(root);
+      ASSERT_EQ(answer.has_value(), fresh.has_value());
+      if (!fresh) continue;
+      EXPECT_EQ(std::memcmp(&*answer, &*fresh, sizeof(UiBox)), 0)
+          << answer->min.x << " " << answer->min.y << " " << answer->max.x << " " << answer->max.y << " against "
+          << fresh->min.x << " " << fresh->min.y << " " << fresh->max.x << " " << fresh->max.y;
+      const glm::vec3 scale = root.lossyScale();
+      EXPECT_EQ(std::memcmp(&scale, &kept.rootScale()[0], sizeof(scale)), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "fixture.h"
+#include "platform/ui.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace parklot {
 namespace {
@@ -229,6 +232,71 @@ TEST(TransformTest, WorldValuesFollowTheParentAndReparentingCanKeepThem) {
     const glm::quat q = QuatFromEuler(e);
     const glm::quat back = QuatFromEuler(EulerFromQuat(q));
     EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
+// Two watchers, one of a subtree inside the other's, each hear of every change below its
+// object, whoever looked last; neither hears of its own object's transform.
+TEST(TransformTest, WatchersOfASubtreeHearOfEveryChangeBelowIt) {
+  HostFixture f;
+  GameObject& car = f.scene().CreateObject("car");
+  GameObject& overlay = f.scene().CreateObject("overlay", &car);
+  GameObject& price = f.scene().CreateObject("price", &overlay);
+  GameObject& coin = f.scene().CreateObject("coin", &price);
+  GameObject& elsewhere = f.scene().CreateObject("elsewhere");
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool overlay_hears, price_hears;
+  };
+  const std::vector<Change> changes = {
+      {"the coin moves", [&] { coin.SetLocalPosition({1, 2, 3}); }, true, true},
+      {"the coin moves to where it is", [&] { coin.SetLocalPosition({1, 2, 3}); }, false, false},
+      {"the coin turns, and is set square before anyone looks",
+       [&] {
+         coin.SetLocalRotationTurned(glm::quat(1, 0, 0, 0), {0, 0, 1}, 30);
+         coin.SetLocalRotation(glm::quat(1, 0, 0, 0));
+       },
+       true, true},
+      {"the coin turns, and its turn is read",
+       [&] {
+         coin.SetLocalRotationTurned(glm::quat(1, 0, 0, 0), {0, 0, 1}, 30);
+         (void)coin.localToWorld();
+       },
+       true, true},
+      {"the coin is set square", [&] { coin.SetLocalRotation(glm::quat(1, 0, 0, 0)); }, true, true},
+      {"the coin grows", [&] { coin.SetLocalScale(glm::vec3(2)); }, true, true},
+      {"the coin's x goes from 0 to -0", [&] { coin.SetLocalPosition({-0.0f, 2, 3}); }, true, true},
+      {"the price moves", [&] { price.SetLocalPosition({0, 5, 0}); }, true, false},
+      {"the overlay itself moves", [&] { overlay.SetLocalPosition({0, 2, 0}); }, false, false},
+      {"the car moves", [&] { car.SetLocalPosition({9, 0, 0}); }, false, false},
+      {"the coin is switched off", [&] { coin.SetActive(false); }, true, true},
+      {"the price is switched off", [&] { price.SetActive(false); }, true, false},
+      {"the coin is switched on below a price that is off", [&] { coin.SetActive(true); }, false, false},
+      {"the price is switched on", [&] { price.SetActive(true); }, true, true},
+      {"the coin gets a component", [&] { coin.AddComponent<UiRect>(); }, true, true},
+      {"a child is made below the coin", [&] { f.scene().CreateObject("shine", &coin); }, true, true},
+      {"the coin goes elsewhere", [&] { coin.SetParent(&elsewhere); }, true, true},
+      {"the coin moves while elsewhere", [&] { coin.SetLocalPosition({4, 4, 4}); }, false, false},
+      {"the coin comes back", [&] { coin.SetParent(&price); }, true, true},
+      {"the coin is destroyed", [&] {
+         f.scene().Destroy(coin);
+         f.Frame();
+       }, true, true},
+  };
+  std::uint64_t overlay_seen = overlay.WatchBelow();
+  std::uint64_t price_seen = price.WatchBelow();
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    EXPECT_EQ(overlay.ChangedBelowSince(overlay_seen), change.overlay_hears);
+    // The outer watcher looks first: the inner one must still hear of the change.
+    overlay_seen = overlay.WatchBelow();
+    EXPECT_EQ(price.ChangedBelowSince(price_seen), change.price_hears);
+    price_seen = price.WatchBelow();
+    EXPECT_FALSE(overlay.ChangedBelowSince(overlay_seen));
+    EXPECT_FALSE(price.ChangedBelowSince(price_seen));
   }
 }
 
