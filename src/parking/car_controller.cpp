@@ -8,6 +8,7 @@
 #include "platform/footprint.h"
 #include "platform/host.h"
 #include "platform/log.h"
+#include "platform/drive_route.h"
 #include "platform/path_destination.h"
 #include "platform/path_mover.h"
 #include "platform/render.h"
@@ -105,7 +106,10 @@ void CarController::Initialize() {
   }
   state = State::instantiated;
   leaving_ = false;
-  if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
+  if (auto* footprint = gameObject().GetComponent<Footprint>()) {
+    footprint->claim.clear();
+    footprint->ClearRoute();
+  }
 
   if (carCanvas) {
     carCanvas->SetDisabled(disabledPerson);
@@ -139,6 +143,8 @@ void CarController::ShowPrice() {
 
 void CarController::SetIdle() {
   RotateWheels(false, 0);
+  // The roll-in's lane is free again; the car now covers only its bay.
+  if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
   state = State::idle;
   // Before the first level-up a car waits at its bay for as long as it takes; so does one
   // whose VIP offer the player claimed while it rolled in.
@@ -198,7 +204,10 @@ void CarController::Move() {
   // A place without its own parking target is driven to itself, so the car still arrives.
   GameObject* goal = parkedPlace->parkTarget ? parkedPlace->parkTarget : &parkedPlace->gameObject();
   if (destinationSetter) destinationSetter->target = goal;
-  if (aiPathMover) aiPathMover->alignRun = kParkingRun;
+  if (aiPathMover) {
+    aiPathMover->alignRun = kParkingRun;
+    aiPathMover->standsAtEnd = true;
+  }
   StartSequence("MoveAI", MoveAI());
   RotateWheels(true, 1);
 }
@@ -253,42 +262,53 @@ void CarController::Exit() {
   RotateWheels(true, -1);
 }
 
+Sequence CarController::ClaimBehind(float distance) {
+  auto* footprint = gameObject().GetComponent<Footprint>();
+  if (!footprint) co_return;
+  const glm::vec3 p = gameObject().position();
+  const GroundPose start{{p.x, p.z}, HeadingOf(gameObject())};
+  // The ground the move sweeps is claimed, so no car drives in to wait there; one passing or
+  // already in it has the right of way, and the move starts once it is clear.
+  footprint->claim.clear();
+  for (float d = kClaimStep; d < distance + kClaimStep; d += kClaimStep) {
+    const GroundPose at = BackUp(start, std::min(d, distance), 1, 0);
+    GroundRect rect = footprint->At(at.position, at.heading);
+    rect.half += glm::vec2(kBackOutMargin);
+    footprint->claim.push_back(rect);
+  }
+  // Without the margin: a car that stopped at the claim's edge is out of the way.
+  std::vector<GroundRect> swept = footprint->claim;
+  for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
+  while (!GroundClear(scene(), swept, &gameObject())) co_await NextFrame();
+}
+
 Sequence CarController::BackOutWhenClear() {
-  // Without an exit to drive to, the car backs all the way away instead of standing for ever.
   const bool driveToExit = pathfindToExit && closestExit;
-  const float distance = driveToExit ? kBackOutToExit : kBackOutAway;
   GameObject& self = gameObject();
   const glm::vec3 p = self.position();
   const GroundPose start{{p.x, p.z}, HeadingOf(self)};
-  int bend = 0;
-  if (driveToExit) {
-    // The nose swings round to the exit's side, as a car leaves a stall.
-    const glm::vec3 to = closestExit->position() - p;
-    bend = std::remainder(glm::degrees(std::atan2(to.x, to.z)) - start.heading, 360.0f) >= 0 ? 1 : -1;
-  }
-  // The ground the back-out sweeps is claimed, so no car drives in to wait there; one passing
-  // or already in it has the right of way, and the back-out starts once it is clear.
-  if (auto* footprint = self.GetComponent<Footprint>()) {
-    footprint->claim.clear();
-    for (float d = kClaimStep; d < distance + kClaimStep; d += kClaimStep) {
-      const GroundPose at = BackUp(start, std::min(d, distance), kBackOutRadius, bend);
-      GroundRect rect = footprint->At(at.position, at.heading);
-      rect.half += glm::vec2(kBackOutMargin);
-      footprint->claim.push_back(rect);
+  if (driveToExit && aiPathMover && self.GetComponent<Footprint>()) {
+    // Straight back out of the stall in the set time, then on round to the exit: the mover
+    // plans the whole drive, holds the ground it needs and starts once it has it.
+    std::vector<RoutePoint> backing;
+    for (float d = 0; d < kBackOutToExit + kClaimStep * 0.5f; d += kClaimStep) {
+      const float at = std::min(d, kBackOutToExit);
+      backing.push_back({start.position - glm::vec2(std::sin(glm::radians(start.heading)), std::cos(glm::radians(start.heading))) * at,
+                         start.heading, at, true});
     }
-    // Without the margin: a car that stopped at the claim's edge is out of the way.
-    std::vector<GroundRect>& swept = swept_;
-    swept.assign(footprint->claim.begin(), footprint->claim.end());
-    for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
-    const auto clear = [&] { return GroundClear(scene(), swept, &self); };
-    // Never for ever: a car that cannot make way is backed past rather than left standing.
-    float waited = 0;
-    while (!clear() && waited < kMostWait) {
-      co_await NextFrame();
-      waited += host().time().deltaTime;
-    }
+    aiPathMover->SetLeadIn(std::move(backing), kBackOutToExit / 10.0f);
+    aiPathMover->standsAtEnd = false;
+    if (destinationSetter) destinationSetter->target = closestExit;
+    aiPathMover->alignRun = 0;
+    aiPathMover->maxSpeed = kExitSpeed;
+    aiPathMover->canMove = true;
+    aiPathMover->SetEnabled(true);
+    co_return;
   }
-  BackOut(start, distance, bend, [this, driveToExit] {
+  // Without an exit to drive to, the car backs all the way away instead of standing for ever.
+  const float distance = driveToExit ? kBackOutToExit : kBackOutAway;
+  co_await ClaimBehind(distance);
+  BackOut(start, distance, [this, driveToExit] {
     if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
     if (!driveToExit) {
       gameObject().SetActive(false);
@@ -304,21 +324,16 @@ Sequence CarController::BackOutWhenClear() {
   });
 }
 
-// Backs `distance` units in distance / 10 s, on the circle of the back-out when it bends.
-void CarController::BackOut(const GroundPose& start, float distance, int bend, std::function<void()> done) {
+// Backs `distance` units straight in distance / 10 s.
+void CarController::BackOut(const GroundPose& start, float distance, std::function<void()> done) {
   GameObject& self = gameObject();
-  // Kept on the car, so the tween's step captures only the car and needs no heap.
-  back_out_ = {start, self.rotation(), bend, self.position().y};
+  const float y = self.position().y;
   host()
       .tweens()
       .Custom(self, this, 0, distance, distance / 10.0f,
-              [this](float backed) {
-                const BackOutPath& path = back_out_;
-                const GroundPose at = BackUp(path.start, backed, kBackOutRadius, path.bend);
-                GameObject& car = gameObject();
-                car.SetPosition({at.position.x, path.y, at.position.y});
-                car.SetRotation(glm::angleAxis(glm::radians(at.heading - path.start.heading), glm::vec3(0, 1, 0)) *
-                                path.rotation);
+              [this, start, y](float backed) {
+                const GroundPose at = BackUp(start, backed, 1, 0);
+                gameObject().SetPosition({at.position.x, y, at.position.y});
               })
       .SetEase(Ease::InSine)
       .OnComplete(std::move(done));
@@ -349,12 +364,18 @@ void CarController::Leave() {
   // A car that gives up is nobody's selection any more, also when it comes back from the pool.
   if (highlight) highlight->SetActive(false);
   RotateWheels(true, -1);
+  StartSequence("Leave", LeaveWhenClear());
+}
+
+Sequence CarController::LeaveWhenClear() {
+  co_await ClaimBehind(kLeaveDistance);
   host()
       .tweens()
       .Move(gameObject(), glm::vec3(0, 0, -kLeaveDistance), kLeaveSeconds)
       .SetRelative()
       .SetEase(Ease::InSine)
       .OnComplete([this] {
+        if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
         if (standingPoint) standingPoint->SetIsAvailable(true);
         if (CarPool::instance) {
           CarPool::instance->RemoveCar(this);

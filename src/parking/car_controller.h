@@ -53,13 +53,9 @@ class CarController : public Component {
   // The straight run that ends the drive to a place, nose first: long enough that the car
   // is lined up before its front passes the stall's mouth.
   static constexpr float kParkingRun = 5;
-  // The back-out bends the car toward its exit on a circle this wide.
-  static constexpr float kBackOutRadius = 2.6f;
-  // Kept clear round the car all along its back-out before it starts, and in what steps.
+  // Kept clear round the car all along a straight move back before it starts, and in what steps.
   static constexpr float kBackOutMargin = 0.2f;
-  static constexpr float kClaimStep = 0.5f;
-  // Longest wait for a clear lane behind, in seconds of game time.
-  static constexpr float kMostWait = 4;
+  static constexpr float kClaimStep = 0.25f;
 
   // A car became the player's selected car: a tap on an idle ordinary car, or a VIP claim.
   static inline Notification<CarController*> OnSelected;
@@ -149,8 +145,12 @@ class CarController : public Component {
   Sequence Honk();
   Sequence MoveAI();
   Sequence BackOutWhenClear();
+  Sequence LeaveWhenClear();
+  // Claims the ground of a straight move `distance` back from where the car stands and waits
+  // until no other car is on it.
+  Sequence ClaimBehind(float distance);
 
-  void BackOut(const GroundPose& start, float distance, int bend, std::function<void()> done);
+  void BackOut(const GroundPose& start, float distance, std::function<void()> done);
 
   BoxCollider* collider_ = nullptr;
   bool leaving_ = false;

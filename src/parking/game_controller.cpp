@@ -61,11 +61,8 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   const glm::vec3 bay = pointToSpawn->gameObject().position();
   lane.center = {bay.x, bay.z - kDriveInDistance * 0.5f};
   lane.half = {kRollInHalfWidth, kDriveInDistance * 0.5f + kRollInHalfLength};
-  // Never for ever: a lane that stays shut is rolled into rather than the bay left empty.
-  for (float waited = 0; !GroundClear(scene(), lane, nullptr) && waited < kMostRollInWait;
-       waited += host().time().deltaTime) {
-    co_await NextFrame();
-  }
+  // The car waits below the screen as long as it takes; rolling in on a car would be worse.
+  while (!GroundFree(scene(), {lane}, nullptr)) co_await NextFrame();
   // Everything below happens within one frame, so runs never see each other half done.
   firstCar = false;
   if (!CarPool::instance) {
@@ -82,6 +79,8 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   if (car == selectedCar) selectedCar = nullptr;
   ChooseDemand(*car, spawnedAmount);
   PutOnBay(*car, *pointToSpawn);
+  // The lane stays the new car's until it stands in its bay.
+  if (auto* footprint = car->gameObject().GetComponent<Footprint>()) footprint->claim.assign(1, lane);
 }
 
 void GameController::ChooseDemand(CarController& car, int carNumber) {

@@ -25,8 +25,6 @@ class GameController : public Component {
   // Half the size of the car that rolls in, and a margin: what must be free before it does.
   static constexpr float kRollInHalfWidth = 1.1f;
   static constexpr float kRollInHalfLength = 2.5f;
-  // Longest wait for that, in seconds of game time.
-  static constexpr float kMostRollInWait = 4;
   // Percent chance of a need, for a car on a lot that has a place able to meet it.
   static constexpr float kDisabledChance = 10;
   static constexpr int kElectricChance = 20;

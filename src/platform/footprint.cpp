@@ -96,6 +96,17 @@ bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const
   return true;
 }
 
+bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+  if (!GroundClear(scene, areas, except)) return false;
+  for (const Footprint* other : ActiveFootprints(scene)) {
+    if (&other->gameObject() == except || other->routeTicket == 0) continue;
+    for (const GroundRect& area : areas) {
+      if (other->WantsAtAll(area)) return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 float HeadingOfForward(const glm::vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }
@@ -120,7 +131,215 @@ bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
   for (const GroundRect& r : claim) {
     if (OverlapDepth(area, r) > 0) return true;
   }
+  const std::size_t held = std::min(routeHeld, route.size());
+  if (routePassed >= held || !Near(held_circle_, routePassed, held, area)) return false;
+  return TouchesAny(area, routePassed, held);
+}
+
+namespace {
+
+// A margin well above rounding: a circle test that passes over a run must never pass over an
+// area the test of that area alone would not.
+constexpr float kRunMargin = 0.05f;
+
+bool Apart(glm::vec2 a, float ra, glm::vec2 b, float rb) {
+  const float within = ra + rb + kRunMargin;
+  const glm::vec2 d = a - b;
+  return glm::dot(d, d) > within * within;
+}
+
+}  // namespace
+
+bool Footprint::Reaches(glm::vec2 center, float radius, const GroundRect& now) const {
+  if (!Apart(center, radius, now.center, glm::length(now.half))) return true;
+  for (const GroundRect& r : claim) {
+    if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
+  }
+  const std::size_t held = std::min(routeHeld, route.size());
+  if (routePassed >= held) return false;
+  GroundRect probe;
+  probe.center = center;
+  probe.half = {radius, 0};
+  return Near(held_circle_, routePassed, held, probe);
+}
+
+bool Footprint::MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const {
+  const std::size_t first = std::max(routeHeld, routePassed);
+  if (first >= route.size()) return false;
+  GroundRect probe;
+  probe.center = center;
+  probe.half = {radius, 0};
+  if (!Near(wanted_all_, first, route.size(), probe)) return false;
+  KeepRadii();
+  bool any = false;
+  for (std::size_t c = first / kChunk; c < chunks_.size(); ++c) {
+    if (Apart(center, radius, chunks_[c].center, chunks_[c].radius)) continue;
+    if (!any) from = std::max(first, c * kChunk);
+    to = std::min(route.size(), (c + 1) * kChunk);
+    any = true;
+  }
+  return any;
+}
+
+bool Footprint::WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const {
+  from = std::max({from, routeHeld, routePassed});
+  to = std::min(to, route.size());
+  return from < to && TouchesAny(area, from, to);
+}
+
+// OverlapDepth's test (without its first circle test) with each rectangle's axes given.
+bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
+  // First the cheap form of the same test, from the centres and half sizes: a gap it finds
+  // clearly wider than rounding is a gap the corners below would find too.
+  {
+    constexpr float kClearly = 1e-3f;
+    const glm::vec2 t = b.center - a.center;
+    const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
+    const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
+    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
+    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
+    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
+    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
+  }
+  const std::array<glm::vec2, 4> ca{a.center + fa * a.half.y + ra * a.half.x, a.center + fa * a.half.y - ra * a.half.x,
+                                    a.center - fa * a.half.y - ra * a.half.x, a.center - fa * a.half.y + ra * a.half.x};
+  const std::array<glm::vec2, 4> cb{b.center + fb * b.half.y + rb * b.half.x, b.center + fb * b.half.y - rb * b.half.x,
+                                    b.center - fb * b.half.y - rb * b.half.x, b.center - fb * b.half.y + rb * b.half.x};
+  for (const glm::vec2 axis : {fa, ra, fb, rb}) {
+    float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
+    float bmin = amin, bmax = amax;
+    for (const glm::vec2& p : ca) {
+      amin = std::min(amin, glm::dot(p, axis));
+      amax = std::max(amax, glm::dot(p, axis));
+    }
+    for (const glm::vec2& p : cb) {
+      bmin = std::min(bmin, glm::dot(p, axis));
+      bmax = std::max(bmax, glm::dot(p, axis));
+    }
+    if (std::min(amax, bmax) - std::max(amin, bmin) <= 0) return false;
+  }
+  return true;
+}
+
+void Footprint::KeepRadii() const {
+  if (radius_version_ == route_version_ && route_radius_.size() == route.size()) return;
+  route_radius_.resize(route.size());
+  route_axes_.resize(route.size());
+  for (std::size_t k = 0; k < route.size(); ++k) {
+    route_radius_[k] = glm::length(route[k].half);
+    route_axes_[k] = {route[k].forward(), route[k].right()};
+  }
+  // Circles round runs of points, so a test can pass over a whole run at once.
+  chunks_.clear();
+  for (std::size_t from = 0; from < route.size(); from += kChunk) {
+    const std::size_t to = std::min(route.size(), from + kChunk);
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t k = from; k < to; ++k) {
+      low = glm::min(low, route[k].center);
+      high = glm::max(high, route[k].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(route[k].center, middle) + route_radius_[k]);
+    chunks_.push_back({middle, reach});
+  }
+  radius_version_ = route_version_;
+}
+
+glm::vec3 Footprint::RouteRun(std::size_t i) const {
+  KeepRadii();
+  const Chunk& chunk = chunks_[i / kChunk];
+  return {chunk.center, chunk.radius};
+}
+
+bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i) const {
+  KeepRadii();
+  const float within = area_reach + route_radius_[i];
+  const glm::vec2 d = area.center - route[i].center;
+  if (glm::dot(d, d) > within * within * 1.001f + 1e-3f) return false;
+  return OverlapDepth(area, route[i]) > 0;
+}
+
+bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const {
+  KeepRadii();
+  const float reach = glm::length(area.half);
+  const glm::vec2 fa = area.forward(), ra = area.right();
+  for (std::size_t i = from; i < to;) {
+    const Chunk& chunk = chunks_[i / kChunk];
+    const std::size_t chunk_end = std::min(to, (i / kChunk + 1) * kChunk);
+    const float within = reach + chunk.radius + 0.01f;
+    const glm::vec2 d = area.center - chunk.center;
+    if (glm::dot(d, d) > within * within) {
+      i = chunk_end;
+      continue;
+    }
+    for (; i < chunk_end; ++i) {
+      const float near = reach + route_radius_[i];
+      const glm::vec2 gap = area.center - route[i].center;
+      if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
+      if (OverlapWithAxes(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return true;
+    }
+  }
   return false;
+}
+
+bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const {
+  if (circle.version != route_version_ || circle.from != from || circle.to != to) {
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t i = from; i < to; ++i) {
+      low = glm::min(low, route[i].center);
+      high = glm::max(high, route[i].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
+    }
+    circle = {route_version_, from, to, middle, reach};
+  }
+  const float within = circle.radius + glm::length(area.half) + 0.1f;
+  const glm::vec2 d = area.center - circle.center;
+  return glm::dot(d, d) <= within * within;
+}
+
+bool Footprint::Wants(const GroundRect& area) const {
+  const std::size_t from = std::max(routeHeld, routePassed);
+  if (from >= route.size()) return false;
+  const std::size_t to = routeWindow > 0 ? std::min(route.size(), from + routeWindow) : route.size();
+  if (wanted_.version != route_version_ || wanted_.size != to || wanted_.held != from) {
+    glm::vec2 low = route[from].center, high = low;
+    for (std::size_t i = from; i < to; ++i) {
+      low = glm::min(low, route[i].center);
+      high = glm::max(high, route[i].center);
+    }
+    float reach = 0;
+    const glm::vec2 middle = (low + high) * 0.5f;
+    for (std::size_t i = from; i < to; ++i) {
+      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
+    }
+    wanted_ = {route_version_, to, from, middle, reach};
+  }
+  const float within = wanted_.radius + glm::length(area.half) + 0.1f;
+  const glm::vec2 d = area.center - wanted_.center;
+  if (glm::dot(d, d) > within * within) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (OverlapDepth(area, route[i]) > 0) return true;
+  }
+  return false;
+}
+
+bool Footprint::WantsAtAll(const GroundRect& area) const {
+  const std::size_t from = std::max(routeHeld, routePassed);
+  if (from >= route.size() || !Near(wanted_all_, from, route.size(), area)) return false;
+  if (TouchesAny(area, from, route.size())) return true;
+  return false;
+}
+
+void Footprint::ClearRoute() {
+  route.clear();
+  ++route_version_;
+  routePassed = 0;
+  routeHeld = 0;
 }
 
 GroundRect Footprint::Now() const {

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace parklot {
@@ -29,6 +30,9 @@ struct GroundRect {
 
 // How deep two rectangles overlap: the shortest push that separates them; 0 when apart.
 float OverlapDepth(const GroundRect& a, const GroundRect& b);
+// Whether they overlap at all, with each one's forward and right axes already worked out (for
+// callers testing one rectangle against many).
+bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb);
 
 class Footprint : public Component {
  public:
@@ -37,6 +41,17 @@ class Footprint : public Component {
   // Ground the vehicle is about to need, kept free of others as if it covered it already
   // (a car about to back out of its stall claims the lane behind it).
   std::vector<GroundRect> claim;
+  // The drive under way (see drive_route.h): the ground at each point of its route, of which
+  // [routePassed, routeHeld) is held as the claim is, and the rest is still to come.
+  std::vector<GroundRect> route;
+  std::size_t routePassed = 0;
+  std::size_t routeHeld = 0;
+  // How many points past the hold count as needed soon (see Wants).
+  std::size_t routeWindow = 0;
+  // Routes are served in the order they were laid out: a lower ticket goes first.
+  std::uint64_t routeTicket = 0;
+  // False for a drive to where the vehicle leaves: it will not stand at its end.
+  bool routeEndsStanding = true;
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
@@ -47,6 +62,25 @@ class Footprint : public Component {
   // The same with where it lies now already worked out (`Now()`), for callers that test many
   // areas against one footprint.
   bool Blocks(const GroundRect& area, const GroundRect& now) const;
+  // False only when no area inside the circle can be blocked (see Blocks): a quick test that
+  // lets a caller pass over a run of areas at once. `now` is `Now()`.
+  bool Reaches(glm::vec2 center, float radius, const GroundRect& now) const;
+  // The same for WantsAtAll; when true, [from, to) holds every point of the route still to
+  // come that an area inside the circle may touch (see WantsBetween).
+  bool MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const;
+  // WantsAtAll over points [from, to) of the route only.
+  bool WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const;
+  // True when `area` overlaps ground its route will need soon: the `routeWindow` points past
+  // what it holds (all of them for a window of 0).
+  bool Wants(const GroundRect& area) const;
+  // The same over the whole route still to come.
+  bool WantsAtAll(const GroundRect& area) const;
+  // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
+  // Runs start every kRun points.
+  static constexpr std::size_t kRun = 16;
+  glm::vec3 RouteRun(std::size_t i) const;
+  // Forgets the route; a new one is then appended to `route`.
+  void ClearRoute();
 
  private:
   // Every mover asks for every other car's rectangle each frame, most of them standing still:
@@ -60,6 +94,45 @@ class Footprint : public Component {
     bool valid = false;
   };
   mutable Kept kept_;
+  // A circle round the route still to come, kept while the route and its hold stay as they are.
+  std::uint64_t route_version_ = 0;
+  struct Wanted {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::size_t size = 0;
+    std::size_t held = 0;
+    glm::vec2 center{0};
+    float radius = -1;
+  };
+  mutable Wanted wanted_;
+  // Circles round the held part of the route and round all of it still to come, kept while
+  // the route and its hold stay as they are.
+  struct Circle {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::size_t from = 0;
+    std::size_t to = 0;
+    glm::vec2 center{0};
+    float radius = 0;
+  };
+  mutable Circle held_circle_;
+  mutable Circle wanted_all_;
+  bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
+  // True when `area` (whose half diagonal is `area_reach`) overlaps point `i` of the route.
+  bool Touches(const GroundRect& area, float area_reach, std::size_t i) const;
+  bool TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const;
+  void KeepRadii() const;
+  static constexpr std::size_t kChunk = kRun;
+  struct Chunk {
+    glm::vec2 center{0};
+    float radius = 0;
+  };
+  mutable std::vector<Chunk> chunks_;
+  mutable std::vector<float> route_radius_;
+  struct Axes {
+    glm::vec2 forward{0};
+    glm::vec2 right{0};
+  };
+  mutable std::vector<Axes> route_axes_;
+  mutable std::uint64_t radius_version_ = ~std::uint64_t{0};
 };
 
 // The scene's active footprints, gathered once a frame: every mover asks every frame.
@@ -67,6 +140,10 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene);
 
 // True when no active footprint of the scene other than `except`'s blocks any of `areas`.
 bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
+
+// The same, and no car under way still has to drive over any of `areas`: what a car that will
+// stand there for a while needs before it moves in.
+bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
 
 // The turn about y of an object's forward direction, in degrees.
 float HeadingOf(const GameObject& object);

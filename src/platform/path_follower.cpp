@@ -42,12 +42,16 @@ void TurnToward(GameObject& object, const glm::vec3& direction, float max_degree
 void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo) {
   // Copied into the list it keeps, so a new plan reuses its room.
   corners_.assign(corners.begin(), corners.end());
+  // Lengths from each corner to the end, so the distance left costs nothing however long the path.
+  after_.assign(corners_.size(), 0.0f);
+  for (std::size_t i = corners_.size(); i-- > 1;) after_[i - 1] = after_[i] + glm::distance(corners_[i - 1], corners_[i]);
   next_ = corners_.size() > 1 ? 1 : 0;
   reverse_end_ = reverseTo;
 }
 
 void PathFollower::Clear() {
   corners_.clear();
+  after_.clear();
   next_ = 0;
   speed_ = 0;
   reversing_ = false;
@@ -55,15 +59,16 @@ void PathFollower::Clear() {
 
 float PathFollower::RemainingDistance(const glm::vec3& position) const {
   if (!hasPath()) return 0;
-  float total = glm::distance(position, corners_[next_]);
-  for (std::size_t i = next_ + 1; i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
-  return total;
+  return glm::distance(position, corners_[next_]) + after_[next_];
 }
 
 void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& drive) {
   if (dt <= 0) return;
   if (drive.turnRadius > 0) {
-    Steer(object, dt, drive);
+    DrivePose pose{object.position(), object.rotation()};
+    Steer(pose, dt, drive);
+    object.SetPosition(pose.position);
+    object.SetRotation(pose.rotation);
     yield_ = -1;
     return;
   }
@@ -102,6 +107,12 @@ void PathFollower::Advance(GameObject& object, float dt, const DriveSettings& dr
   if (glm::length(glm::vec2(heading.x, heading.z)) > kStill) TurnToward(object, heading, drive.turnSpeed * dt);
 }
 
+void PathFollower::Advance(DrivePose& pose, float dt, const DriveSettings& drive) {
+  if (dt <= 0 || drive.turnRadius <= 0) return;
+  Steer(pose, dt, drive);
+  yield_ = -1;
+}
+
 glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) const {
   // From the point of the current leg nearest the car, along the path; past the end, on
   // along the last leg.
@@ -132,14 +143,14 @@ glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) co
   return at + last * distance;
 }
 
-void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& drive) {
+void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) {
   // Turns below this are steering noise, not a reason to back up.
   constexpr float kReverseFrom = glm::radians(40.0f);
   constexpr float kReverseUntil = glm::radians(8.0f);
   constexpr float kReverseMost = 6;
   constexpr float kReverseSpeed = 2;
 
-  glm::vec3 position = object.position();
+  glm::vec3 position = pose.position;
   // Corners behind the car count as passed, so a car off the line does not turn back for one.
   while (next_ < corners_.size()) {
     const glm::vec3& c = corners_[next_];
@@ -158,7 +169,7 @@ void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& driv
 
   // A planned reverse leg is steered as if the car's back were its front.
   const bool planned_back = next_ <= reverse_end_;
-  const float heading = glm::radians(HeadingDegrees(object.forward())) + (planned_back ? glm::pi<float>() : 0.0f);
+  const float heading = glm::radians(HeadingDegrees(pose.rotation * glm::vec3(0, 0, 1))) + (planned_back ? glm::pi<float>() : 0.0f);
   const auto angle_to = [&](const glm::vec3& point) {
     const glm::vec3 d = point - position;
     if (glm::length(glm::vec2(d.x, d.z)) < kStill) return 0.0f;
@@ -217,11 +228,12 @@ void PathFollower::Steer(GameObject& object, float dt, const DriveSettings& driv
   const float turn = curvature * step;
   const float mid = heading + turn * 0.5f;
   position += glm::vec3(std::sin(mid), 0, std::cos(mid)) * step;
-  object.SetPosition(position);
-  object.SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * object.rotation());
+  pose.position = position;
+  pose.rotation = glm::angleAxis(turn, glm::vec3(0, 1, 0)) * pose.rotation;
 }
 
 float PathFollower::LegsBetween(std::size_t from, std::size_t to) const {
+  if (to < corners_.size() && from <= to) return after_[from] - after_[to];
   float total = 0;
   for (std::size_t i = from + 1; i <= to && i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
   return total;

@@ -10,6 +10,7 @@
 // turning until it faces the way to go. Past the last corner it keeps steering along the
 // last leg, so it ends lined up with it.
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <vector>
@@ -25,6 +26,13 @@ struct DriveSettings {
   float turnSpeed = 360;    // degrees per second
   float turnRadius = 0;     // above 0: steers like a car with this smallest turning circle
   float cornerGrip = 3.5f;  // units per second squared of sideways pull a car takes in corners
+};
+
+// Where a driven object stands, so a drive can also be steered without one (to see ahead of
+// time where it will go).
+struct DrivePose {
+  glm::vec3 position{0};
+  glm::quat rotation{1, 0, 0, 0};
 };
 
 class PathFollower {
@@ -47,6 +55,8 @@ class PathFollower {
 
   // Moves the object by one frame of `dt` seconds of game time.
   void Advance(GameObject& object, float dt, const DriveSettings& drive);
+  // The same for a car (a turning radius above 0) standing at `pose`.
+  void Advance(DrivePose& pose, float dt, const DriveSettings& drive);
 
   bool hasPath() const { return next_ < corners_.size(); }
   // Along the rest of the path from `position`; 0 once the last corner is reached.
@@ -57,11 +67,12 @@ class PathFollower {
   const std::vector<glm::vec3>& corners() const { return corners_; }
 
  private:
-  void Steer(GameObject& object, float dt, const DriveSettings& drive);
+  void Steer(DrivePose& pose, float dt, const DriveSettings& drive);
   float LegsBetween(std::size_t from, std::size_t to) const;
   glm::vec3 PointOnLeg(const glm::vec3& position, float distance) const;
 
   std::vector<glm::vec3> corners_;
+  std::vector<float> after_;  // length of the path from each corner to its end
   std::size_t next_ = 0;
   std::size_t reverse_end_ = 0;  // 0: no reverse leg
   float speed_ = 0;

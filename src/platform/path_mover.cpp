@@ -1,6 +1,8 @@
 #include "platform/path_mover.h"
 
 #include "platform/debug_draw.h"
+#include "platform/easing.h"
+#include "platform/fnv_hash.h"
 #include "platform/footprint.h"
 #include "platform/host.h"
 #include "platform/path_destination.h"
@@ -10,8 +12,12 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace parklot {
 namespace {
@@ -21,14 +27,50 @@ constexpr glm::vec4 kWaitingColour{1.0f, 0.35f, 0.3f, 1};
 // How far before the straight run the lining-up turns begin, in turning radii: enough for
 // the turns to fit without a loop, little enough to stay in the lane the run starts from.
 constexpr float kJoinRadii = 2.5f;
-// Kept free ahead of a car beyond its stopping distance.
+// Where no way in fits, the turns may also join the lanes nearer the stall or further back.
+constexpr float kJoins[] = {kJoinRadii, 1.5f, 4};
+// Held ahead of a car beyond its stopping distance.
 constexpr float kClearAhead = 0.6f;
-constexpr float kSweepStep = 0.5f;
-// Longest wait for the way ahead to clear, in seconds of game time.
-constexpr float kMostWait = 4;
-constexpr float kBackSwing = 0.4f;
+// Points of a route this far apart; each holds the ground the car covers on its way to the
+// next, and a hair more.
+constexpr float kRouteStep = 0.2f;
+constexpr float kRouteMargin = 0.02f;
+// Other cars keep off this much of a route past its hold: never stopping there, they cannot
+// stand in the way of a car that is about to drive on. Beyond it a car meets them as it meets
+// any car ahead, and waits behind.
+constexpr float kNeededSoon = 6;
+constexpr int kStartCheckFrames = 6;
+constexpr int kPatientFrames = 240;
+// A way that turns further than this in all loops round in the lane; another is preferred.
+constexpr float kMostTurning = 300;
+constexpr float kTraceSpeed = 4;
+constexpr int kHoldCheckFrames = 3;
+// How far a route may stray off the ground and still count as keeping to it.
+constexpr float kFits = 0.02f;
+constexpr float kReverseSpeed = 2;
+constexpr float kCornerGrip = 3.5f;
+constexpr float kSlowestCorner = 1;
+// Ways out of a stall, tried in turn: the drive as planned, or first this much further straight
+// back and then on round an arc of this many degrees toward the way out.
+struct WayOut {
+  float back;
+  float turn;
+};
+constexpr WayOut kWaysOut[] = {{0, 0},    {0, 90},  {1, 90},    {2, 90},  {0, 60}, {1, 60},  {2, 60},
+                               {1, 40},   {2, 40},  {3, 20},    {3, 0},   {4.5f, 0}, {0.5f, 75}, {1.5f, 75},
+                               {2.5f, 45}, {0, 30}, {1.5f, 30}, {2.5f, 15}, {0, 120}, {1, 120}};
+// Ways into a stall: as planned, or first this far straight on (out of a bay between others).
+constexpr float kPullOuts[] = {0, 2.5f, 5};
+// Where no way in fits, the car lines up later: this share of the straight run is kept.
+constexpr float kRunShares[] = {1, 0.75f, 0.5f, 0.3f};
 // How far the car may back up to get into a tight stall, tried shortest first.
 constexpr float kBackUps[] = {1.5f, 3, 4.5f};
+// Where no way out fits, the bends over the lanes are laid out this much wider.
+constexpr float kWidenings[] = {0, 1.2f};
+// A way that strays off the ground by no more than this at its worst may be taken after
+// kPatientFrames of waiting; one that strays further only where no way keeps to the ground.
+constexpr float kBrush = 0.1f;
+constexpr int kDeadlockFrames = 300;
 // A point of a drive this close to the mesh counts as on the lanes.
 constexpr float kOnGround = 0.3f;
 
@@ -58,38 +100,68 @@ PointBack WalkBack(const std::vector<glm::vec3>& corners, float back) {
   return out;
 }
 
+// Moves each bend of a drive over the lanes out from the inside of its turn by up to `push`,
+// where the lanes reach: a car cuts inside a bend, so a bend laid out wide keeps it off the
+// kerb on the inside.
+void Widen(std::vector<glm::vec3>& lanes, float push, const NavMesh* mesh, int area_mask) {
+  if (push <= 0 || lanes.size() < 3) return;
+  const std::vector<glm::vec3> laid = lanes;
+  for (std::size_t i = 1; i + 1 < laid.size(); ++i) {
+    const glm::vec2 a = Flat(laid[i - 1]), c = Flat(laid[i]), b = Flat(laid[i + 1]);
+    if (glm::distance(a, c) < 1e-3f || glm::distance(c, b) < 1e-3f) continue;
+    const glm::vec2 in = glm::normalize(c - a), out = glm::normalize(b - c);
+    const glm::vec2 outward = in - out;
+    if (glm::length(outward) < 0.2f) continue;  // nearly straight on
+    const glm::vec2 dir = glm::normalize(outward);
+    for (float p = push; p > 0.05f; p *= 0.5f) {
+      const glm::vec3 moved{c.x + dir.x * p, laid[i].y, c.y + dir.y * p};
+      if (!mesh || mesh->SamplePosition(moved, 0.05f, area_mask)) {
+        lanes[i] = moved;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
-float PathMover::remainingDistance() const { return follower_.RemainingDistance(gameObject().position()); }
+float PathMover::remainingDistance() const {
+  if (footprint_ && !route_.empty()) return std::max(route_.back().s - along_, 0.0f);
+  return follower_.RemainingDistance(gameObject().position());
+}
 
-void PathMover::Plan(const glm::vec3& goal) {
-  GameObject& self = gameObject();
-  const glm::vec3 from = self.position();
+float PathMover::speed() const { return footprint_ && !route_.empty() ? route_speed_ : follower_.speed(); }
+
+void PathMover::SetLeadIn(std::vector<RoutePoint> points, float seconds) {
+  lead_in_ = std::move(points);
+  lead_seconds_ = seconds;
+}
+
+std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const glm::vec3& goal, float run_length,
+                                          std::size_t& reverse_to, bool& fixed) const {
+  const glm::vec3 from{here.position.x, y, here.position.y};
   NavMesh* mesh = FindNavMesh(scene());
-  planned_ = true;
-  planned_goal_ = goal;
-  since_plan_ = 0;
-  // Every list below is one the mover keeps, so planning again reuses its room.
-  std::vector<glm::vec3>& corners = plan_corners_;
+  reverse_to = 0;
+  fixed = false;
   GameObject* target = destination_ ? destination_->target.get() : nullptr;
-  if (!(alignRun > 0 && turnRadius > 0 && target)) {
-    if (!PlanDrive(mesh, from, goal, areaMask, corners)) corners.assign({from, goal});
-    follower_.Follow(corners);
-    return;
+  if (!(run_length > 0 && turnRadius > 0 && target)) {
+    std::vector<glm::vec3> corners = PlanDrive(mesh, from, goal, areaMask);
+    if (corners.empty()) corners = {from, goal};
+    return corners;
   }
 
   // Lined up: over the lanes to the start of the straight run, the last stretch of that
   // replaced by turns that arrive along the run, then the run itself.
   const float heading = HeadingOf(*target);
   const glm::vec3 along = target->forward();
-  const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * alignRun;
+  const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * run_length;
   const GroundPose run{Flat(run_start), heading};
-  std::vector<glm::vec3>& lanes = plan_lanes_;
-  if (!PlanDrive(mesh, from, run_start, areaMask, lanes)) lanes.assign({from, run_start});
+  std::vector<glm::vec3> lanes = PlanDrive(mesh, from, run_start, areaMask);
+  if (lanes.empty()) lanes = {from, run_start};
+  if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
-  const PointBack join = WalkBack(lanes, kJoinRadii * turnRadius);
-  corners.clear();
-  std::size_t reverse_to = 0;
+  const PointBack join = WalkBack(lanes, join_radii_ * turnRadius);
+  std::vector<glm::vec3> corners;
   const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
       if (corners.empty() || glm::distance(Flat(corners.back()), p) > 1e-4f) corners.emplace_back(p.x, goal.y, p.y);
@@ -97,150 +169,775 @@ void PathMover::Plan(const glm::vec3& goal) {
   };
   if (join.found) {
     corners.assign(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(join.leg));
-    if (ShortestTurningPath({join.at, join.heading}, run, turnRadius, plan_turns_)) add(plan_turns_.points);
+    const auto turns = ShortestTurningPath({join.at, join.heading}, run, turnRadius);
+    if (turns) add(turns->points);
   } else {
     // Close by, planned from the car itself: when the turns alone would loop round, the car
     // first backs up a little, as a driver does to get into a tight stall.
-    plan_fixed_ = true;
-    const GroundPose here{Flat(from), HeadingOf(self)};
+    fixed = true;
     const auto on_ground = [&](const std::vector<glm::vec2>& points) {
       if (!mesh) return true;
       return std::all_of(points.begin(), points.end(), [&](glm::vec2 p) {
         return mesh->SamplePosition({p.x, from.y, p.y}, kOnGround, areaMask).has_value();
       });
     };
-    TurningPath& best = plan_best_;
-    bool has_best = ShortestTurningPath(here, run, turnRadius, best);
-    std::vector<glm::vec2>& best_back = plan_best_back_;
-    best_back.clear();
-    float best_length = has_best && best.largestTurn <= 180 ? best.length : std::numeric_limits<float>::max();
-    if (best_length == std::numeric_limits<float>::max()) has_best = false;
+    std::optional<TurningPath> best = ShortestTurningPath(here, run, turnRadius);
+    std::vector<glm::vec2> best_back;
+    float best_length = best && best->largestTurn <= 180 ? best->length : std::numeric_limits<float>::max();
+    if (best_length == std::numeric_limits<float>::max()) best.reset();
     for (const float back : kBackUps) {
       for (const int bend : {1, -1, 0}) {
-        std::vector<glm::vec2>& backing = plan_backing_;
-        backing.assign(1, here.position);
+        std::vector<glm::vec2> backing{here.position};
         for (float d = 0.25f; d < back + 0.125f; d += 0.25f) backing.push_back(BackUp(here, d, turnRadius, bend).position);
         const GroundPose there = BackUp(here, back, turnRadius, bend);
-        TurningPath& turns = plan_turns_;
-        if (!ShortestTurningPath(there, run, turnRadius, turns) || turns.largestTurn > 180 ||
-            back + turns.length >= best_length) {
-          continue;
-        }
-        if (!on_ground(backing) || !on_ground(turns.points)) continue;
-        best_length = back + turns.length;
-        std::swap(best, turns);
-        has_best = true;
-        std::swap(best_back, backing);
+        auto turns = ShortestTurningPath(there, run, turnRadius);
+        if (!turns || turns->largestTurn > 180 || back + turns->length >= best_length) continue;
+        if (!on_ground(backing) || !on_ground(turns->points)) continue;
+        best_length = back + turns->length;
+        best = std::move(turns);
+        best_back = std::move(backing);
       }
     }
-    if (!has_best) has_best = ShortestTurningPath(here, run, turnRadius, best);
+    if (!best) best = ShortestTurningPath(here, run, turnRadius);
     add(best_back);
     if (!best_back.empty()) reverse_to = corners.size() - 1;
-    if (has_best) add(best.points);
+    if (best) add(best->points);
   }
   if (corners.empty()) corners.push_back(from);
   corners.push_back(goal);
-  follower_.Follow(corners, reverse_to);
+  return corners;
 }
 
-void PathMover::GiveWay() {
-  giving_way_to_ = nullptr;
-  waiting_ = false;
-  const auto* own = gameObject().GetComponent<Footprint>();
-  if (!own || !own->enabled()) return;
-  // The ground the car covers from here to where it could stop, and a little more: its
-  // footprint placed along the path, or straight back while it backs up.
-  const float speed = std::abs(follower_.speed());
-  const float reach = speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
-  const GroundRect body = own->Now();
-  const glm::vec3 here = gameObject().position();
-  std::vector<GroundRect>& sweep = sweep_;
-  sweep.clear();
-  if (follower_.reversing() || !follower_.hasPath()) {
-    GroundRect behind = body;
-    const glm::vec2 dir = follower_.reversing() ? -body.forward() : body.forward();
-    behind.center += dir * (reach * 0.5f);
-    behind.half.y += reach * 0.5f;
-    // Backing up on full lock swings the back out to the side.
-    behind.half.x += kBackSwing;
-    sweep.push_back(behind);
-  } else {
-    glm::vec2 last{here.x, here.z};
-    for (float s = kSweepStep; s < reach + kSweepStep; s += kSweepStep) {
-      const glm::vec3 p = follower_.PointAhead(here, std::min(s, reach));
-      const glm::vec2 at{p.x, p.z};
-      if (glm::distance(at, last) < 1e-3f) continue;
-      const glm::vec2 d = at - last;
-      sweep.push_back(own->At(at, glm::degrees(std::atan2(d.x, d.y))));
-      last = at;
+void PathMover::Plan(const glm::vec3& goal) {
+  GameObject& self = gameObject();
+  planned_ = true;
+  planned_goal_ = goal;
+  since_plan_ = 0;
+  std::size_t reverse_to = 0;
+  bool fixed = false;
+  const glm::vec3 from = self.position();
+  std::vector<glm::vec3> corners = Corners({Flat(from), HeadingOf(self)}, from.y, goal, alignRun, reverse_to, fixed);
+  if (fixed) plan_fixed_ = true;
+  follower_.Follow(std::move(corners), reverse_to);
+}
+
+namespace {
+
+// A key for a route: the same start, goal and car give the same route.
+struct RouteKey {
+  std::int32_t values[16] = {};
+  int count = 0;
+  void Add(float v) {
+    if (count < 16) values[count++] = static_cast<std::int32_t>(std::lround(v * 1000.0f));
+  }
+  std::uint64_t Hash() const {
+    return Fnv1a64(std::string_view(reinterpret_cast<const char*>(values), sizeof(std::int32_t) * count));
+  }
+};
+
+}  // namespace
+
+void PathMover::PlanRoute(const glm::vec3& goal) {
+  GameObject& self = gameObject();
+  planned_ = true;
+  planned_goal_ = goal;
+  since_plan_ = 0;
+  const glm::vec3 from = self.position();
+  GroundPose start{Flat(from), HeadingOf(self)};
+  std::vector<RoutePoint> lead = std::move(lead_in_);
+  lead_in_.clear();
+  lead_planned_ = lead.empty() ? 0 : lead.back().s;
+  if (!lead.empty()) lead.front().at = start.position;
+  const GroundPose set_off = lead.empty() ? start : GroundPose{lead.back().at, lead.back().heading};
+  GameObject* target = destination_ ? destination_->target.get() : nullptr;
+  const float goal_heading = target ? HeadingOf(*target) : 0;
+  const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
+  // Drives are planned for the point the car turns about, its back axle.
+  const GroundPose pivot_off{set_off.position - ahead_of(set_off.heading) * pivotBack, set_off.heading};
+  const glm::vec3 pivot_goal =
+      alignRun > 0 && target ? goal - glm::vec3(ahead_of(goal_heading).x, 0, ahead_of(goal_heading).y) * pivotBack : goal;
+
+  // The ways are laid out the same for cars of every size; measured against the lot per size.
+  RouteKey layout_key;
+  for (const float v : {start.position.x, start.position.y, start.heading, set_off.position.x, set_off.position.y,
+                        set_off.heading, goal.x, goal.z, goal_heading, alignRun, turnRadius, 0.0f, pivotBack,
+                        static_cast<float>(lead.size())}) {
+    layout_key.Add(v);
+  }
+  RouteKey key = layout_key;
+  key.Add(footprint_->half.x);
+  key.Add(footprint_->half.y);
+  auto* area = scene().FindFirst<DriveArea>();
+  const std::uint64_t hash = key.Hash();
+  auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
+  const std::uint64_t layout_hash = layout_key.Hash();
+  if (area && found == area->kept.end()) {
+    if (const auto laid = area->layouts.find(layout_hash); laid != area->layouts.end()) {
+      found = area->kept.emplace(hash, laid->second).first;
     }
   }
-  // A circle round the whole sweep: most cars lie outside it, and then no part of the sweep can
-  // meet them (the margin is wider than the one of OverlapDepth's own first test).
-  const glm::vec2 origin{here.x, here.z};
-  float sweep_radius = 0;
-  for (const GroundRect& r : sweep) {
-    sweep_radius = std::max(sweep_radius, glm::distance(r.center, origin) + glm::length(r.half));
+  if (!area || found == area->kept.end()) {
+    const glm::vec2 goal_at = Flat(goal);
+    std::vector<DriveCandidate> ways;
+    // Each way is only laid out here; it is traced when a choice first needs it.
+    const auto trace = [&](const GroundPose& pose, std::vector<glm::vec3> corners, std::size_t reverse_to) {
+      DriveCandidate way;
+      way.from = pose;
+      way.y = from.y;
+      way.corners = std::move(corners);
+      way.reverseTo = reverse_to;
+      way.lead = lead;
+      way.start = start.position;
+      way.goal = goal_at;
+      way.goalHeading = goal_heading;
+      way.inStall = alignRun > 0 && target;
+      ways.push_back(std::move(way));
+    };
+    if (alignRun > 0) {
+      for (const float join : kJoins) {
+        join_radii_ = join;
+        for (const float share : kRunShares) {
+          for (const float pull : kPullOuts) {
+            const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
+            std::size_t reverse_to = 0;
+            bool fixed = false;
+            std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
+            if (pull > 0) {
+              // A back-up right after pulling forward is no way in.
+              if (reverse_to > 0) continue;
+              corners.front() = {ahead.position.x, from.y, ahead.position.y};
+              corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
+            }
+            trace(pivot_off, std::move(corners), reverse_to);
+          }
+        }
+      }
+      join_radii_ = kJoinRadii;
+    } else {
+      const glm::vec2 to = goal_at - pivot_off.position;
+      const int bend =
+          std::remainder(glm::degrees(std::atan2(to.x, to.y)) - pivot_off.heading, 360.0f) >= 0 ? 1 : -1;
+      NavMesh* mesh = FindNavMesh(scene());
+      for (const float widen : kWidenings) {
+        for (const WayOut& way : kWaysOut) {
+          std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
+          std::size_t reverse_to = 0;
+          if (way.back > 0 || way.turn > 0) {
+            for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
+              const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
+              corners.emplace_back(p.position.x, from.y, p.position.y);
+            }
+            const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
+            const float arc = glm::radians(way.turn) * turnRadius;
+            for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
+              const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
+              corners.emplace_back(p.position.x, from.y, p.position.y);
+            }
+            reverse_to = corners.size() - 1;
+          }
+          std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
+          if (lanes.empty()) lanes = {corners.back(), goal};
+          // A mesh that reaches only near the goal: the last stretch is driven straight at it.
+          if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
+          Widen(lanes, widen, mesh, areaMask);
+          corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
+          trace(pivot_off, std::move(corners), reverse_to);
+        }
+      }
+    }
+    if (!area) {
+      local_ways_ = std::move(ways);
+      ways_ = &local_ways_;
+    } else {
+      area->layouts.emplace(layout_hash, ways);
+      found = area->kept.emplace(hash, std::move(ways)).first;
+    }
   }
-  const auto near = [&](const GroundRect& r) {
-    const float within = sweep_radius + glm::length(r.half) + 0.1f;
-    const glm::vec2 d = r.center - origin;
-    return glm::dot(d, d) <= within * within;
+  if (area) ways_ = &found->second;
+  start_at_ = start.position;
+  waited_frames_ = 0;
+  footprint_->routeEndsStanding = standsAtEnd;
+  route_.clear();
+  ChooseWay();
+}
+
+void PathMover::Trace(DriveCandidate& way) const {
+  if (way.traced) return;
+  way.traced = true;
+  auto* area = scene().FindFirst<DriveArea>();
+  // The same way for another car of the same size of turn is the same drive: traced once.
+  std::uint64_t key = kFnv64Start;
+  const auto mix = [&key](const void* data, std::size_t size) {
+    key = Fnv1a64(std::string_view(static_cast<const char*>(data), size), key);
   };
-  blocked_ = false;
+  const float head[] = {way.from.position.x, way.from.position.y, way.from.heading, way.goal.x, way.goal.y,
+                        way.goalHeading, pivotBack, turnRadius, static_cast<float>(way.inStall),
+                        static_cast<float>(way.reverseTo), static_cast<float>(way.lead.size())};
+  mix(head, sizeof(head));
+  mix(way.corners.data(), way.corners.size() * sizeof(glm::vec3));
+  if (const auto found = area ? area->traces.find(key) : decltype(area->traces.find(key)){};
+      area && found != area->traces.end()) {
+    way.route = found->second;
+    way.corners.clear();
+    way.lead.clear();
+  } else {
+    // Traced at one speed for every car: the shape of a drive, not how fast it is taken.
+    const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
+    const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
+    std::vector<RoutePoint> pivot;
+    const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
+                       glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
+    TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
+    way.corners.clear();
+    way.route = std::move(way.lead);
+    const float from_s = way.route.empty() ? 0 : way.route.back().s;
+    for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
+      RoutePoint p = pivot[i];
+      p.at += ahead_of(p.heading) * pivotBack;
+      p.s += from_s;
+      way.route.push_back(p);
+    }
+    if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
+    if (area) area->traces.emplace(key, way.route);
+  }
+  way.turning = 0;
+  for (std::size_t i = 1; i < way.route.size(); ++i) {
+    way.turning += std::abs(std::remainder(way.route[i].heading - way.route[i - 1].heading, 360.0f));
+  }
+  way.cover.clear();
+  way.coverAxes.clear();
+  Covers(way.route, way.cover, &way.coverAxes);
+  if (!way.cover.empty()) {
+    glm::vec2 low = way.cover.front().center, high = low;
+    for (const GroundRect& r : way.cover) {
+      low = glm::min(low, r.center);
+      high = glm::max(high, r.center);
+    }
+    way.middle = (low + high) * 0.5f;
+    way.reach = 0;
+    for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
+  }
+  way.runs.clear();
+  for (std::size_t from = 0; from < way.cover.size(); from += DriveCandidate::kCoverRun) {
+    const std::size_t to = std::min(way.cover.size(), from + DriveCandidate::kCoverRun);
+    glm::vec2 low = way.cover[from].center, high = low;
+    for (std::size_t k = from; k < to; ++k) {
+      low = glm::min(low, way.cover[k].center);
+      high = glm::max(high, way.cover[k].center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float reach = 0;
+    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k][2].x);
+    way.runs.emplace_back(middle, reach);
+  }
+  if (const auto* area = scene().FindFirst<DriveArea>()) {
+    // Every other point and the last: a car is far longer than the 0.4 between them.
+    for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
+      const RoutePoint& p = way.route[i];
+      const float off = area->OffGround(footprint_->At(p.at, p.heading));
+      if (off > kFits) way.offGround += 2 * off;
+      way.offMost = std::max(way.offMost, off);
+    }
+  }
+}
+
+const std::vector<int>& PathMover::EntersOf(DriveCandidate& way) const {
+  if (way.entersKnown) return way.enters;
+  way.entersKnown = true;
+  way.enters.clear();
+  if (const auto* area = scene().FindFirst<DriveArea>()) {
+    // At the points the ground is measured at.
+    for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
+      const RoutePoint& p = way.route[i];
+      area->Entered(footprint_->At(p.at, p.heading), way.start, way.goal, way.enters);
+    }
+  }
+  return way.enters;
+}
+
+bool PathMover::Busy(const GroundRect& area) const {
   for (const Footprint* other : ActiveFootprints(scene())) {
-    if (other == own) continue;
-    const GroundRect there = other->Now();
-    if (!near(there) && std::none_of(other->claim.begin(), other->claim.end(), near)) continue;
-    // Already overlapping: moving on is the way apart (the check of the lot reports it).
-    if (OverlapDepth(body, there) > 0) continue;
-    bool blocked = false;
-    for (const GroundRect& r : sweep) blocked = blocked || other->Blocks(r, there);
-    if (!blocked) continue;
-    const auto* mover = other->gameObject().GetComponent<PathMover>();
-    // Two cars that each need the other's ground: the one that came later waits.
-    if (mover && mover->enabled() && mover->canMove && mover->waiting_ && mover->giving_way_to_ == this) continue;
-    blocked_ = true;
-    // Never for ever: when the way stays shut, drive on rather than stand for good.
-    if (waited_ >= kMostWait) continue;
-    giving_way_to_ = mover;
-    waiting_ = true;
-    waited_ += host().time().deltaTime;
-    follower_.Yield(0);
+    if (other == footprint_) continue;
+    if (other->routeTicket == 0 ? other->Blocks(area)
+                                : other->routeEndsStanding && !other->route.empty() &&
+                                      OverlapDepth(other->route.back(), area) > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const {
+  // The follower may end a little off the stall's line or past it: the route ends where it
+  // comes nearest the goal, and over its last stretch eases onto the stall's line and facing.
+  constexpr float kSettle = 2;
+  std::size_t nearest = route.size() - 1;
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = route.size() / 2; i < route.size(); ++i) {
+    const float d = glm::distance(route[i].at, goal);
+    if (d < best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  route.resize(nearest + 1);
+  const glm::vec2 along{std::sin(glm::radians(heading)), std::cos(glm::radians(heading))};
+  const float end = route.back().s;
+  for (RoutePoint& p : route) {
+    if (p.reverse || p.s < end - kSettle) continue;
+    const float w = std::clamp((p.s - (end - kSettle)) / kSettle, 0.0f, 1.0f);
+    const glm::vec2 on_line = goal + along * glm::dot(p.at - goal, along);
+    p.at += (on_line - p.at) * w;
+    p.heading += std::remainder(heading - p.heading, 360.0f) * w;
+  }
+  route.back().at = goal - along * std::max(0.0f, arrivalDistance * 0.0f);
+  route.back().heading = heading;
+  // Arc lengths follow the eased points.
+  for (std::size_t i = 1; i < route.size(); ++i) route[i].s = route[i - 1].s + glm::distance(route[i - 1].at, route[i].at);
+}
+
+void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
+                       std::vector<std::array<glm::vec2, 3>>* axes) const {
+  // What the car covers from each point to the next: the rectangle round both footprints,
+  // square to the heading halfway between them. Each point's corners serve both its covers.
+  const Footprint& foot = *footprint_;
+  const auto corners_at = [&foot](const RoutePoint& p) {
+    const float h = glm::radians(p.heading);
+    const glm::vec2 f{std::sin(h), std::cos(h)};
+    const glm::vec2 r{f.y, -f.x};
+    glm::vec2 center = p.at;
+    center += r * foot.offset.x + f * foot.offset.y;
+    const glm::vec2 along = f * foot.half.y;
+    const glm::vec2 across = r * foot.half.x;
+    return std::array<glm::vec2, 4>{center + along + across, center + along - across, center - along - across,
+                                    center - along + across};
+  };
+  if (route.empty()) return;
+  std::array<glm::vec2, 4> here = corners_at(route[0]);
+  for (std::size_t i = 0; i < route.size(); ++i) {
+    const RoutePoint& a = route[i];
+    const RoutePoint& b = route[std::min(i + 1, route.size() - 1)];
+    std::array<glm::vec2, 4> next = i + 1 < route.size() ? corners_at(b) : here;
+    GroundRect rect;
+    rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
+    const glm::vec2 f = rect.forward(), r = rect.right();
+    glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+    for (const auto* corners : {&here, &next}) {
+      for (const glm::vec2& c : *corners) {
+        const glm::vec2 local{glm::dot(c, r), glm::dot(c, f)};
+        low = glm::min(low, local);
+        high = glm::max(high, local);
+      }
+    }
+    const glm::vec2 mid = (low + high) * 0.5f;
+    rect.center = r * mid.x + f * mid.y;
+    rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
+    out.push_back(rect);
+    if (axes) axes->push_back({f, r, glm::vec2(glm::length(rect.half), 0)});
+    here = next;
+  }
+}
+
+const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
+  if (way.cover.empty()) return nullptr;
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == footprint_) continue;
+    // A car under way that goes where it leaves the lot will not stand in anyone's way.
+    if (other->routeTicket != 0 && !other->routeEndsStanding) continue;
+    const GroundRect now = other->Now();
+    const GroundRect* end = other->routeTicket != 0 && !other->route.empty() ? &other->route.back() : nullptr;
+    const GroundRect& probe = end ? *end : now;
+    const float within = way.reach + glm::length(probe.half) + 0.1f;
+    const glm::vec2 d = probe.center - way.middle;
+    if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
+    if (!end && other->claim.empty() && other->routeHeld <= other->routePassed) {
+      // Only its body: tested against each rectangle with the axes worked out once.
+      const glm::vec2 fb = now.forward(), rb = now.right();
+      const float body = glm::length(now.half);
+      for (std::size_t i = 0; i < way.cover.size(); ++i) {
+        if (i % DriveCandidate::kCoverRun == 0) {
+          const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
+          const float apart = run.z + body + 0.05f;
+          const glm::vec2 gap = glm::vec2(run) - now.center;
+          if (glm::dot(gap, gap) > apart * apart) {
+            i += DriveCandidate::kCoverRun - 1;
+            continue;
+          }
+        }
+        const GroundRect& rect = way.cover[i];
+        const float near = body + way.coverAxes[i][2].x;
+        const glm::vec2 gap = rect.center - now.center;
+        if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
+        if (OverlapWithAxes(rect, way.coverAxes[i][0], way.coverAxes[i][1], now, fb, rb)) return other;
+      }
+      continue;
+    }
+    const float end_reach = end ? glm::length(end->half) : 0;
+    for (std::size_t i = 0; i < way.cover.size(); ++i) {
+      if (i % DriveCandidate::kCoverRun == 0) {
+        // A run of covers far from all it could meet is passed over whole.
+        const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
+        const glm::vec2 gap = glm::vec2(run) - (end ? end->center : now.center);
+        const float apart = run.z + end_reach + 0.05f;
+        if (end ? glm::dot(gap, gap) > apart * apart : !other->Reaches(glm::vec2(run), run.z, now)) {
+          i += DriveCandidate::kCoverRun - 1;
+          continue;
+        }
+      }
+      const GroundRect& rect = way.cover[i];
+      if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return other;
+    }
+  }
+  return nullptr;
+}
+
+bool PathMover::WaitsFor(const Footprint* car, const Footprint* whom, int depth) {
+  if (!car || depth <= 0) return false;
+  const auto* mover = car->gameObject().GetComponent<PathMover>();
+  if (!mover || !mover->enabled() || car->routeTicket != 0 || car->route.empty()) return false;
+  for (const Footprint* next : mover->waits_for_) {
+    if (next == whom || WaitsFor(next, whom, depth - 1)) return true;
+  }
+  return false;
+}
+
+bool PathMover::ChooseWay() {
+  if (!ways_ || ways_->empty()) return false;
+  const auto* area = scene().FindFirst<DriveArea>();
+  // The first way that keeps to the ground and meets no car standing on it (nor one about to
+  // stand there); failing that, after a while, the free way that only brushes the kerb least;
+  // failing that the first way that keeps to the ground, to wait on. Only where no way keeps
+  // to the ground: the free way that strays least, or else the way that passes over fewest
+  // stalls and bays in use.
+  std::size_t pick = ways_->size();
+  std::size_t first_fitting = ways_->size();
+  std::size_t free_loop = ways_->size();  // a fitting free way that loops round: taken only if nothing better
+  // Whether every way that fits is shut by a car that, by way of the cars it waits for in
+  // turn, waits for this one: cars that wait on each other wait for good, and one of them has
+  // to take a way that does not fit.
+  bool waits_on_waiting = true;
+  waits_for_.clear();
+  for (std::size_t i = 0; i < ways_->size(); ++i) {
+    DriveCandidate& way = (*ways_)[i];
+    Trace(way);
+    if (way.offGround > 0) continue;
+    if (first_fitting == ways_->size()) first_fitting = i;
+    const Footprint* shut = WayShut(way);
+    if (!shut) {
+      if (way.turning > kMostTurning) {
+        if (free_loop == ways_->size()) free_loop = i;
+        continue;
+      }
+      pick = i;
+      break;
+    }
+    if (std::find(waits_for_.begin(), waits_for_.end(), shut) == waits_for_.end()) waits_for_.push_back(shut);
+    if (!WaitsFor(shut, footprint_, 4)) waits_on_waiting = false;
+  }
+  if (first_fitting == ways_->size() || pick < ways_->size()) waits_for_.clear();
+  if (pick == ways_->size()) pick = free_loop;
+  // For a while a car rather waits for a way that keeps to the ground than takes one that
+  // does not; a car kept waiting long takes the best free way that only brushes the kerb.
+  if (pick == ways_->size() && waited_frames_ < kPatientFrames) pick = first_fitting;
+  // None fits: every way is needed to choose the least bad.
+  if (pick == ways_->size()) {
+    for (DriveCandidate& way : *ways_) Trace(way);
+  }
+  // A way that only brushes the kerb is taken after a while; one across the grass only where
+  // no way keeps to the ground at all, or to end a wait on cars that wait in turn. Otherwise a
+  // car whose ways are all shut waits for one: whatever stands on them moves on in time.
+  const bool last_resort =
+      first_fitting == ways_->size() || (waits_on_waiting && waited_frames_ >= kDeadlockFrames);
+  if (pick == ways_->size()) {
+    float least = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ways_->size(); ++i) {
+      const DriveCandidate& way = (*ways_)[i];
+      if (!last_resort && way.offMost > kBrush) continue;
+      if (way.offGround < least && !WayShut(way)) {
+        least = way.offGround;
+        pick = i;
+      }
+    }
+  }
+  // Nothing that only brushes is free: it waits on the first way that fits.
+  if (pick == ways_->size() && first_fitting < ways_->size() && !last_resort) pick = first_fitting;
+  if (pick == ways_->size()) {
+    pick = 0;
+    float least = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ways_->size(); ++i) {
+      DriveCandidate& way = (*ways_)[i];
+      int busy = 0;
+      if (area) {
+        for (const int k : EntersOf(way)) busy += Busy(area->keepOut[static_cast<std::size_t>(k)]) ? 1 : 0;
+      }
+      const float cost = way.offGround + 10.0f * static_cast<float>(busy);
+      if (cost < least) {
+        least = cost;
+        pick = i;
+      }
+    }
+  }
+  const bool changed = way_ != pick || route_.empty();
+  way_ = pick;
+  if (!changed) return false;
+  route_ = (*ways_)[pick].route;
+  if (!route_.empty()) route_.front().at = start_at_;
+  ApplyRoute();
+  return true;
+}
+
+void PathMover::ApplyRoute() {
+  // The fastest each point is taken: no faster round a bend than the tyres hold.
+  corner_speed_.assign(route_.size(), maxSpeed);
+  for (std::size_t i = 0; i < route_.size(); ++i) {
+    const RoutePoint& a = route_[i > 0 ? i - 1 : i];
+    const RoutePoint& b = route_[i + 1 < route_.size() ? i + 1 : i];
+    const float ds = b.s - a.s;
+    const float turn = std::abs(glm::radians(std::remainder(b.heading - a.heading, 360.0f)));
+    float top = route_[i].reverse ? kReverseSpeed : maxSpeed;
+    if (ds > 1e-4f && turn > 1e-4f) top = std::min(top, std::max(std::sqrt(kCornerGrip * ds / turn), kSlowestCorner));
+    corner_speed_[i] = top;
+  }
+  footprint_->ClearRoute();
+  footprint_->routeWindow = static_cast<std::size_t>(kNeededSoon / kRouteStep);
+  footprint_->route.reserve(route_.size());
+  const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr;
+  if (way && way->cover.size() == route_.size()) {
+    footprint_->route.assign(way->cover.begin(), way->cover.end());
+  } else {
+    Covers(route_, footprint_->route, nullptr);
+  }
+  along_ = 0;
+  route_speed_ = 0;
+  lead_length_ = lead_planned_;
+  lead_time_ = 0;
+}
+
+bool PathMover::MaySetOff() {
+  Footprint& own = *footprint_;
+  for (const Footprint* other : ActiveFootprints(scene())) {
+    if (other == &own) continue;
+    // A car standing on the way, or one under way that will end up standing on it, keeps the
+    // drive from starting: once started, nothing that set out earlier waits for this car.
+    bool shut = false;
+    if (const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr; way && other->claim.empty()) {
+      const GroundRect probe = other->routeTicket == 0 || other->route.empty() ? other->Now() : other->route.back();
+      const float within = way->reach + glm::length(probe.half) + 1.0f;
+      const glm::vec2 d = probe.center - way->middle;
+      if (other->routeTicket == 0 && other->routeHeld > 0) {
+        // a standing car holding ground: tested in full below
+      } else if (glm::dot(d, d) > within * within) {
+        continue;
+      }
+    }
+    if (other->routeTicket == 0) {
+      const GroundRect now = other->Now();
+      for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
+        if (i % Footprint::kRun == 0) {
+          const glm::vec3 run = own.RouteRun(i);
+          if (!other->Reaches(glm::vec2(run), run.z, now)) {
+            i += Footprint::kRun - 1;
+            continue;
+          }
+        }
+        shut = other->Blocks(own.route[i], now);
+      }
+    } else if (!other->route.empty() && other->routeEndsStanding) {
+      const GroundRect& end = other->route.back();
+      const float end_reach = glm::length(end.half);
+      for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
+        if (i % Footprint::kRun == 0) {
+          const glm::vec3 run = own.RouteRun(i);
+          const float apart = run.z + end_reach + 0.05f;
+          const glm::vec2 gap = glm::vec2(run) - end.center;
+          if (glm::dot(gap, gap) > apart * apart) {
+            i += Footprint::kRun - 1;
+            continue;
+          }
+        }
+        shut = OverlapDepth(own.route[i], end) > 0;
+      }
+    }
+    if (shut) {
+      const auto* mover = other->gameObject().GetComponent<PathMover>();
+      giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+      return false;
+    }
+  }
+  auto* area = scene().FindFirst<DriveArea>();
+  own.routeTicket = area ? area->nextTicket++ : 1;
+  return true;
+}
+
+void PathMover::HoldAhead(float speed) {
+  Footprint& own = *footprint_;
+  const std::size_t n = own.route.size();
+  if (own.routeHeld >= n) return;
+  giving_way_to_ = nullptr;
+  // A waiting car looks again every few frames: the lot changes no faster than that.
+  if (own.routeTicket == 0 && (start_checks_++ % kStartCheckFrames != 0 || !MaySetOff())) {
+    // Another way may fit the lot as it is now; looked for once a second.
+    if (++waited_frames_ % 60 == 0) ChooseWay();
     return;
   }
-  // The way is open again: the next hold-up gets its full wait.
-  if (!blocked_) waited_ = 0;
+  // A car that stood waiting last frame looks again every few frames.
+  if (waiting_ && speed == 0 && ++hold_checks_ % kHoldCheckFrames != 0) return;
+  float reach = along_ + speed * speed / (2 * std::max(acceleration, 1.0f)) + kClearAhead;
+  if (along_ < lead_length_) reach = std::max(reach, lead_length_ + kClearAhead + kRouteStep);
+  const auto& others = ActiveFootprints(scene());
+  // Ground a car that set out earlier still has to drive over may be crossed, but only whole:
+  // this car never stops on it, so the earlier one never waits for it for long.
+  std::size_t commit = own.routeHeld;
+  bool crossing = false;
+  near_.resize(others.size());
+  for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || crossing); ++i) {
+    if (i == own.routeHeld || i % Footprint::kRun == 0) {
+      // Which cars the run of points from here may meet at all, looked at once for the run.
+      const glm::vec3 run = own.RouteRun(i);
+      for (std::size_t k = 0; k < others.size(); ++k) {
+        const Footprint* other = others[k];
+        if (other == &own) continue;
+        Near& near = near_[k];
+        near.now = other->Now();
+        near.blocks = other->Reaches(glm::vec2(run), run.z, near.now);
+        near.wants = other->routeTicket != 0 && other->routeTicket < own.routeTicket &&
+                     other->MayWant(glm::vec2(run), run.z, near.wants_from, near.wants_to);
+      }
+    }
+    const GroundRect& r = own.route[i];
+    const Footprint* blocker = nullptr;
+    crossing = false;
+    for (std::size_t k = 0; k < others.size(); ++k) {
+      const Footprint* other = others[k];
+      if (other == &own) continue;
+      const Near& near = near_[k];
+      if (near.blocks && other->Blocks(r, near.now)) {
+        blocker = other;
+        break;
+      }
+      if (!crossing && near.wants && other->WantsBetween(r, near.wants_from, near.wants_to)) crossing = true;
+    }
+    if (blocker) {
+      const auto* mover = blocker->gameObject().GetComponent<PathMover>();
+      giving_way_to_ = mover && mover->enabled() ? mover : nullptr;
+      break;
+    }
+    if (!crossing) commit = i + 1;
+  }
+  // The timed start cannot stop part way, so it is held whole or not at all: a car waiting to
+  // back out holds nothing another car may need.
+  if (along_ < lead_length_ && commit < n && route_[commit - (commit > 0 ? 1 : 0)].s < lead_length_ + kClearAhead) {
+    return;
+  }
+  own.routeHeld = commit;
+}
+
+void PathMover::DriveRoute(float dt) {
+  GameObject& self = gameObject();
+  Footprint& own = *footprint_;
+  HoldAhead(std::abs(route_speed_));
+  const float end = route_.back().s;
+  const float held = own.routeHeld > 0 ? route_[std::min(own.routeHeld, route_.size()) - 1].s : along_;
+  waiting_ = false;
+  if (along_ < lead_length_) {
+    // The lead-in is timed and has no stop in it: it starts only once it is held whole.
+    if (held < std::min(end, lead_length_ + kClearAhead)) {
+      waiting_ = true;
+      route_speed_ = 0;
+      return;
+    }
+    lead_time_ += dt;
+    const float t = lead_seconds_ > 0 ? std::min(lead_time_ / lead_seconds_, 1.0f) : 1.0f;
+    const float before = along_;
+    along_ = t >= 1 ? lead_length_ : lead_length_ * Evaluate(Ease::InSine, t);
+    route_speed_ = t >= 1 ? 0 : -(along_ - before) / dt;
+  } else {
+    const auto next = std::upper_bound(route_.begin(), route_.end(), along_,
+                                       [](float s, const RoutePoint& p) { return s < p.s; });
+    const auto index = static_cast<std::size_t>(std::min(next - route_.begin(), static_cast<std::ptrdiff_t>(route_.size() - 1)));
+    const bool reverse = route_[index].reverse;
+    // Where the car changes between forward and back it comes to rest.
+    float cusp = end;
+    for (std::size_t j = index; j < route_.size(); ++j) {
+      if (route_[j].reverse != reverse) {
+        cusp = route_[j - 1].s;
+        break;
+      }
+    }
+    const float stop = std::min({held, end, cusp});
+    float speed = std::abs(route_speed_);
+    const float braking = 2 * std::max(acceleration, 1.0f);
+    float goal = std::min(reverse ? kReverseSpeed : maxSpeed, std::sqrt(braking * std::max(stop - along_, 0.0f)));
+    // Slows in time for the bends ahead.
+    const float preview = along_ + speed * speed / braking + 1;
+    for (std::size_t k = index; k < route_.size() && route_[k].s <= preview; ++k) {
+      goal = std::min(goal, std::sqrt(corner_speed_[k] * corner_speed_[k] + braking * std::max(route_[k].s - along_, 0.0f)));
+    }
+    speed = goal > speed ? std::min(goal, speed + acceleration * dt) : std::max(goal, speed - braking * dt);
+    const float step = speed * dt;
+    if (step >= stop - along_) {
+      along_ = std::max(along_, stop);
+    } else {
+      along_ += step;
+    }
+    route_speed_ = reverse ? -speed : speed;
+    waiting_ = held < end && stop == held && along_ >= held - 1e-4f;
+    if (waiting_) route_speed_ = 0;
+  }
+  const RoutePoint at = RouteAt(route_, along_);
+  self.SetPosition({at.at.x, self.position().y, at.at.y});
+  self.SetRotation(glm::angleAxis(glm::radians(at.heading), glm::vec3(0, 1, 0)));
+  // The ground behind is let go; the point the car stands at and the next still cover it.
+  while (own.routePassed + 1 < own.routeHeld && route_[own.routePassed + 1].s <= along_) ++own.routePassed;
+}
+
+void PathMover::DropRoute() {
+  waits_for_.clear();
+  route_.clear();
+  corner_speed_.clear();
+  along_ = 0;
+  route_speed_ = 0;
+  lead_length_ = 0;
+  if (footprint_) {
+    footprint_->ClearRoute();
+    footprint_->routeTicket = 0;
+  }
+  intrudes_.clear();
 }
 
 void PathMover::ShowPath() {
   auto* debug = host().Find<DebugDraw>();
   if (!debug) return;
   DebugPicture picture;
-  const auto& corners = follower_.corners();
   const glm::vec4 colour = waiting_ ? kWaitingColour : kPathColour;
   const glm::vec3 lift{0, 0.15f, 0};
-  for (std::size_t i = 1; i < corners.size(); ++i) picture.lines.push_back({corners[i - 1] + lift, corners[i] + lift, colour});
-  if (!corners.empty()) picture.spheres.push_back({corners.back() + lift, 0.3f, colour});
+  if (footprint_ && !route_.empty()) {
+    const float y = gameObject().position().y;
+    for (std::size_t i = 1; i < route_.size(); ++i) {
+      if (route_[i].s < along_) continue;
+      picture.lines.push_back({glm::vec3(route_[i - 1].at.x, y, route_[i - 1].at.y) + lift,
+                               glm::vec3(route_[i].at.x, y, route_[i].at.y) + lift, colour});
+    }
+    picture.spheres.push_back({glm::vec3(route_.back().at.x, y, route_.back().at.y) + lift, 0.3f, colour});
+  } else {
+    const auto& corners = follower_.corners();
+    for (std::size_t i = 1; i < corners.size(); ++i) picture.lines.push_back({corners[i - 1] + lift, corners[i] + lift, colour});
+    if (!corners.empty()) picture.spheres.push_back({corners.back() + lift, 0.3f, colour});
+  }
   debug->Show(this, std::move(picture));
 }
 
 void PathMover::OnCreate() {
   // Room for the longest plans a lot makes, taken once, so that no plan later allocates.
-  constexpr std::size_t kCorners = 320, kLanes = 64, kTurnPoints = 256, kBacking = 32, kSweep = 32;
-  plan_corners_.reserve(kCorners);
-  plan_lanes_.reserve(kLanes);
-  plan_turns_.points.reserve(kTurnPoints);
-  plan_best_.points.reserve(kTurnPoints);
-  plan_backing_.reserve(kBacking);
-  plan_best_back_.reserve(kBacking);
-  sweep_.reserve(kSweep);
-  follower_.Reserve(kCorners);
+  follower_.Reserve(320);
+  near_.reserve(64);
+  waits_for_.reserve(16);
 }
 
 void PathMover::OnSwitchedOff() {
   giving_way_to_ = nullptr;
   waiting_ = false;
+  DropRoute();
   if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
 }
 
@@ -253,10 +950,13 @@ void PathMover::OnFrame() {
   // A frame missed while switched off or disabled: the drive starts again from rest.
   const bool resumed = last_frame_ + 1 != time.frameCount;
   last_frame_ = time.frameCount;
+  if (!footprint_ && turnRadius > 0) footprint_ = gameObject().GetComponent<Footprint>();
+  const bool on_route = footprint_ && turnRadius > 0;
   if (resumed) {
     follower_.Halt();
     planned_ = false;
     plan_fixed_ = false;
+    if (on_route) DropRoute();
   }
 
   if (!destination_) destination_ = gameObject().GetComponent<PathDestination>();
@@ -267,11 +967,13 @@ void PathMover::OnFrame() {
     planned_ = false;
     plan_fixed_ = false;
     follower_.Clear();
+    if (on_route) DropRoute();
   }
 
   GameObject* target = destination_->target.get();
   if (!target || target->isDestroyed()) {
     follower_.Clear();
+    if (on_route) DropRoute();
     giving_way_to_ = nullptr;
     waiting_ = false;
     if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
@@ -279,17 +981,37 @@ void PathMover::OnFrame() {
   }
   if (!canMove) {
     follower_.Halt();
+    // A car told to stand lets go of the ground ahead; it keeps only where it stands.
+    if (on_route && !route_.empty()) {
+      DropRoute();
+      planned_ = false;
+    }
     giving_way_to_ = nullptr;
     waiting_ = false;
     return;
   }
   if (arrived_ || time.deltaTime <= 0) return;
 
-  since_plan_ += time.deltaTime;
   const glm::vec3 goal = target->position();
+  if (on_route) {
+    if (!planned_ || glm::distance(goal, planned_goal_) > replanDistance) PlanRoute(goal);
+    if (!route_.empty()) DriveRoute(time.deltaTime);
+    ShowPath();
+    if (route_.empty() || along_ >= route_.back().s) {
+      arrived_ = true;
+      route_speed_ = 0;
+      giving_way_to_ = nullptr;
+      waiting_ = false;
+      DropRoute();
+      OnTargetReached.Raise();
+      if (auto* debug = host().Find<DebugDraw>()) debug->Forget(this);
+    }
+    return;
+  }
+
+  since_plan_ += time.deltaTime;
   const bool stale = since_plan_ >= replanInterval && !plan_fixed_;
   if (!planned_ || stale || glm::distance(goal, planned_goal_) > replanDistance) Plan(goal);
-  GiveWay();
   follower_.Advance(gameObject(), time.deltaTime, DriveSettings{maxSpeed, acceleration, turnSpeed, turnRadius});
   ShowPath();
 

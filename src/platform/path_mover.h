@@ -14,11 +14,22 @@
 //
 // With a `turnRadius` it drives like a car (see path_follower.h). With an `alignRun` as well,
 // the drive ends lined up with the target's own facing: the last `alignRun` units are a
-// straight run along it, reached over turns no tighter than the radius. With a `Footprint`
-// on its object it gives way: it slows and waits while the ground just ahead of it is
-// covered by another footprint, unless that one is itself waiting for this car; after a few
-// seconds of waiting it drives on, so cars never stand locked for good.
+// straight run along it, reached over turns no tighter than the radius.
+//
+// A car with a `Footprint` drives on a route laid out before it sets off (drive_route.h): of
+// the ways it can take it picks the first that stays on the ground and out of other stalls
+// and bays (backing out further, or pulling forward first, where the plain way does not fit),
+// and then drives that route exactly. It holds the ground ahead of it before driving onto it
+// (footprint.h): enough to stop in, and never a stop on ground another car's route still
+// needs, so it holds a crossing whole or waits before it. Ground held by another car, or
+// covered by one, it waits for, for as long as it takes. Two cars can therefore never drive
+// into each other.
+//
+// A drive may begin with a lead-in (`SetLeadIn`): poses the car backs through in a set time,
+// eased in, as a car backs out of a stall; it starts once the lead-in and the ground past it
+// are held, and is then driven without a stop.
 
+#include "platform/drive_route.h"
 #include "platform/footprint.h"
 #include "platform/navigation.h"
 #include "platform/notification.h"
@@ -47,16 +58,23 @@ class PathMover : public Component {
   int areaMask = NavMesh::kAllAreas;
   float turnRadius = 0;           // 0: turns on the spot toward where it goes
   float alignRun = 0;             // 0: the drive ends facing however it arrives
+  float pivotBack = 0;            // how far behind its origin a car turns about (its back axle)
+  bool standsAtEnd = true;        // false: the drive ends where the car leaves the scene
 
   Notification<> OnTargetReached;
 
   bool reachedEndOfPath() const { return arrived_; }
-  float speed() const { return follower_.speed(); }
+  // Signed: below 0 while backing up.
+  float speed() const;
   float remainingDistance() const;
   const std::vector<glm::vec3>& path() const { return follower_.corners(); }
   bool waiting() const { return waiting_; }
   // The car whose ground it waits for; nullptr also while it waits for something that does not drive.
   const PathMover* givingWayTo() const { return giving_way_to_; }
+  // The route of the drive under way, for a car with a footprint; empty before it is planned.
+  const std::vector<RoutePoint>& route() const { return route_; }
+  // The next drive first backs through `points` (the car's own pose first) in `seconds`.
+  void SetLeadIn(std::vector<RoutePoint> points, float seconds);
 
  protected:
   void OnCreate() override;
@@ -66,7 +84,37 @@ class PathMover : public Component {
 
  private:
   void Plan(const glm::vec3& goal);
-  void GiveWay();
+  // The corners of a drive from `from` to the goal, as the follower takes them; `reverseTo`
+  // as for PathFollower::Follow. `fixed` says the plan is made from where the car stands.
+  std::vector<glm::vec3> Corners(const GroundPose& from, float y, const glm::vec3& goal, float runLength,
+                                 std::size_t& reverseTo, bool& fixed) const;
+  // Lays out the route to `goal` for a car with a footprint.
+  void PlanRoute(const glm::vec3& goal);
+  // Sets the drive off when nothing standing is on its way; false while it waits for that.
+  bool MaySetOff();
+  // Takes more of the ground ahead, as far as it may and needs at `speed`.
+  void HoldAhead(float speed);
+  // Picks among the ways of the drive the first that fits the lot as it is now; true when it
+  // changed the route.
+  bool ChooseWay();
+  // Traces a way laid out but not yet driven in thought.
+  void Trace(DriveCandidate& way) const;
+  // The stalls and bays a traced way passes over (DriveCandidate::enters).
+  const std::vector<int>& EntersOf(DriveCandidate& way) const;
+  // A car that stands on the way, or one under way that will end up standing on it; nullptr
+  // when the way is free.
+  const Footprint* WayShut(const DriveCandidate& way) const;
+  // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
+  void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
+  // Appends the ground the car covers from each point of `route` to the next (the last: where
+  // it stands), and when asked each rectangle's forward and right axes and half diagonal.
+  void Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
+              std::vector<std::array<glm::vec2, 3>>* axes) const;
+  void ApplyRoute();
+  // True when another car covers, holds or claims `area`, or drives toward it.
+  bool Busy(const GroundRect& area) const;
+  void DriveRoute(float dt);
+  void DropRoute();
   void ShowPath();
 
   PathDestination* destination_ = nullptr;
@@ -80,16 +128,40 @@ class PathMover : public Component {
   bool plan_fixed_ = false;  // the lining-up drive is planned from the car itself: keep it
   const PathMover* giving_way_to_ = nullptr;
   bool waiting_ = false;
-  float waited_ = 0;
-  bool blocked_ = false;
-  std::vector<GroundRect> sweep_;  // kept between frames: the ground ahead, without allocating
-  // Kept between plans for the same reason.
-  std::vector<glm::vec3> plan_corners_;
-  std::vector<glm::vec3> plan_lanes_;
-  TurningPath plan_turns_;
-  TurningPath plan_best_;
-  std::vector<glm::vec2> plan_backing_;
-  std::vector<glm::vec2> plan_best_back_;
+  Footprint* footprint_ = nullptr;
+  std::vector<RoutePoint> route_;
+  std::vector<float> corner_speed_;  // the fastest the car takes each point of the route
+  float along_ = 0;                  // how far along the route it is
+  float route_speed_ = 0;
+  std::vector<GroundRect> intrudes_;  // stalls and bays the route cannot keep out of
+  std::vector<DriveCandidate>* ways_ = nullptr;
+  std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
+  std::size_t way_ = 0;
+  glm::vec2 start_at_{0};
+  float lead_planned_ = 0;
+  int waited_frames_ = 0;
+  int start_checks_ = 0;
+  int hold_checks_ = 0;
+  float join_radii_ = 2.5f;  // how far back the lining-up turns join the lanes, in radii
+  // Scratch of HoldAhead and MaySetOff, per other car: where it stands, and whether the run of
+  // the route being tested may meet it at all.
+  struct Near {
+    GroundRect now;
+    bool blocks = false;
+    bool wants = false;
+    std::size_t wants_from = 0;  // the part of its route the run may cross
+    std::size_t wants_to = 0;
+  };
+  std::vector<Near> near_;
+  // The cars standing on the ways that fit, while it waits for one of them to be free.
+  std::vector<const Footprint*> waits_for_;
+  // True when `car` is a car waiting to set off that waits for `whom`, itself or by way of
+  // the cars it waits for, within `depth` steps.
+  static bool WaitsFor(const Footprint* car, const Footprint* whom, int depth);
+  std::vector<RoutePoint> lead_in_;
+  float lead_seconds_ = 0;
+  float lead_length_ = 0;  // of the route under way: its timed start
+  float lead_time_ = 0;
 };
 
 }  // namespace parklot

@@ -2,6 +2,8 @@
 
 #include "parking/car_pool.h"
 #include "parking/parking_place.h"
+#include "parking/game_controller.h"
+#include "platform/drive_route.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/render.h"
@@ -90,6 +92,25 @@ void BuildGround(Scene& scene, const AreaData& area) {
   };
   for (const auto& place : area.places) add_stall(place);
   for (const auto& slot : area.slots) add_stall(slot.place);
+  // The same for routes, checked against the ground itself and every stall and bay.
+  auto& drive = ground.AddComponent<DriveArea>();
+  for (const auto& t : drivable.triangles()) drive.ground.push_back({t[0], t[1], t[2]});
+  const auto keep_out = [&drive](glm::vec2 at, float heading, glm::vec2 size) {
+    parklot::GroundRect rect;
+    rect.center = at;
+    rect.heading = heading;
+    rect.half = size * 0.5f;
+    drive.keepOut.push_back(rect);
+  };
+  // A parked car may stand a little past its stall's mouth.
+  const glm::vec2 past_the_mouth{0, 0.8f};
+  for (const auto& place : area.places) keep_out(place.position, place.heading, place.size + past_the_mouth);
+  for (const auto& slot : area.slots) keep_out(slot.place.position, slot.place.heading, slot.place.size + past_the_mouth);
+  for (const auto& bay : area.bays) {
+    // As wide as a car with the edge a passing car may cross added, so none brushes a waiting car.
+    keep_out(bay.position, bay.heading,
+             {GameController::kRollInHalfWidth * 2 + DriveArea::kEdgeOfPaint.x * 2, GameController::kRollInHalfLength * 2});
+  }
   NavMeshSettings settings;
   settings.agentRadius = kLaneClearance;
   auto& navigation = ground.AddComponent<Navigation>();

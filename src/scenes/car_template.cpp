@@ -98,6 +98,9 @@ void BuildCar(GameObject& root, const CarTemplateData& data) {
   auto& mover = root.AddComponent<PathMover>();
   mover.maxSpeed = data.defaultSpeed;
   mover.turnRadius = kCarTurnRadius;
+  // One back axle for every car (the cars' own differ by a few centimetres), so the drives
+  // traced for one car serve all.
+  mover.pivotBack = kCarPivotBack;
   AddFootprint(root, data);
 
   auto& car = root.AddComponent<CarController>();

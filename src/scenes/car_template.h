@@ -9,7 +9,8 @@ namespace parklot::area {
 
 // The tightest circle a car drives, in units: a little under two car lengths, which fits
 // the turn from a lane into a stall.
-inline constexpr float kCarTurnRadius = 2.6f;
+inline constexpr float kCarTurnRadius = 2.0f;
+inline constexpr float kCarPivotBack = 1.3f;
 
 Template MakeCarTemplate(const CarTemplateData& data);
 

@@ -482,17 +482,10 @@ TEST(ParkingTest, ExitFreesThePlacePaysAndBacksOut) {
     EXPECT_TRUE(Spinning(fresh, car));
 
     fresh.Run(c.backOut / 10 + 1.0 / 60);
-    // Toward an exit the back-out bends, its nose swinging round to the exit's side; away
-    // it is straight. Either way it backs the same distance in the same time.
+    // The back-out is straight out of the stall, the set distance in the set time; toward an
+    // exit the drive then swings round to it.
     const GroundPose start{{stood.x, stood.z}, glm::degrees(std::atan2(facing.x, facing.z))};
-    const int bend = c.drivesToExit
-                         ? (std::remainder(glm::degrees(std::atan2(exit->position().x - stood.x, exit->position().z - stood.z)) -
-                                               start.heading,
-                                           360.0f) >= 0
-                                ? 1
-                                : -1)
-                         : 0;
-    const GroundPose end = BackUp(start, c.backOut, CarController::kBackOutRadius, bend);
+    const GroundPose end = BackUp(start, c.backOut, 1, 0);
     const glm::vec3 backed{end.position.x, stood.y, end.position.y};
     EXPECT_LT(glm::distance(car.gameObject().position(), backed), 0.05f);
     if (c.drivesToExit) {

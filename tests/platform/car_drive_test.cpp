@@ -128,7 +128,7 @@ TEST_F(CarDriveTest, BacksUpFirstWhereTheStallIsTooCloseToTurnInto) {
   EXPECT_LT(std::abs(Wrap(HeadingOf(car) - 90)), 2.0f);
 }
 
-TEST_F(CarDriveTest, GivesWayToACarStandingInItsPathThenDrivesOn) {
+TEST_F(CarDriveTest, WaitsForACarStandingOnItsWayThenDrivesOn) {
   BuildYard();
   GameObject& car = MakeCar({5, 0, 10}, 90);
   GameObject& other = scene().CreateObject("standing car");
@@ -144,7 +144,8 @@ TEST_F(CarDriveTest, GivesWayToACarStandingInItsPathThenDrivesOn) {
     closest = std::min(closest, glm::distance(car.position(), other.position()));
   }
   EXPECT_TRUE(car.GetComponent<PathMover>()->waiting());
-  EXPECT_GT(car.position().x, 6) << "it drove up before it stopped";
+  // Its whole way is shut by a car that stands on it: it waits where it stands.
+  EXPECT_NEAR(car.position().x, 5, 1e-3f);
   EXPECT_EQ(arrivals, 0);
   other.SetActive(false);
   RunUntilArrived(car);

@@ -1,7 +1,7 @@
-// The motion check over a few game minutes of bot play in each area: parked cars stand
-// inside their stalls and straight in them, and the lot keeps moving. The figures the check
-// does not yet hold to zero (overlaps, off the ground: the worst and how many times) are printed
-// and recorded with the test.
+// The motion check over a few game minutes of bot play in each area: no car passes into
+// another, parked cars stand inside their stalls and straight in them, and the lot keeps
+// moving. How far cars stray off the ground is not yet held to zero: a few brush a kerb. It is
+// held below a bound that a car crossing the grass breaks, and printed and recorded.
 
 #include "sim/simulation.h"
 
@@ -29,6 +29,9 @@ TEST_P(MotionCheckTest, ParkedCarsStandStraightInTheirStallsAndTheLotKeepsMoving
   RecordProperty("overlaps", std::to_string(m.overlaps));
   RecordProperty("offGrounds", std::to_string(m.offGrounds));
 
+  EXPECT_EQ(m.overlaps, 0) << m.Line();
+  EXPECT_EQ(m.overlap, 0.0f) << m.Line();
+  EXPECT_LT(m.offGround, 0.3f) << m.Line();
   EXPECT_GT(m.parkedFrames, 0) << "no car reached a place";
   EXPECT_LT(m.headingError, 5.0f);
   EXPECT_LT(m.outsideStall, 0.05f);

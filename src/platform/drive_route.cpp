@@ -1,0 +1,244 @@
+#include "platform/drive_route.h"
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace parklot {
+namespace {
+
+// Steps of the traced drive: half the desktop game's frame rate, which the drive does not notice.
+constexpr float kTraceStep = 1.0f / 30;
+// A drive that has not arrived after this much travel has lost its way; the trace stops there.
+constexpr float kLongestTrace = 400;
+
+float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  const glm::vec2 ab = b - a;
+  const float length2 = glm::dot(ab, ab);
+  const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0;
+  return glm::distance(p, a + ab * t);
+}
+
+float HeadingOfRotation(const glm::quat& q) {
+  const glm::vec3 f = q * glm::vec3(0, 0, 1);
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+
+}  // namespace
+
+RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
+  if (route.empty()) return {};
+  if (s <= route.front().s) return route.front();
+  if (s >= route.back().s) return route.back();
+  // Points are evenly spread, so the guess is close; walk to the right pair from it.
+  const float span = route.back().s - route.front().s;
+  auto i = static_cast<std::size_t>((s - route.front().s) / span * static_cast<float>(route.size() - 1));
+  i = std::min(i, route.size() - 2);
+  while (i > 0 && route[i].s > s) --i;
+  while (i + 2 < route.size() && route[i + 1].s < s) ++i;
+  const RoutePoint& a = route[i];
+  const RoutePoint& b = route[i + 1];
+  const float t = b.s > a.s ? (s - a.s) / (b.s - a.s) : 1;
+  RoutePoint out = b;
+  out.at = a.at + (b.at - a.at) * t;
+  out.heading = a.heading + Wrap(b.heading - a.heading) * t;
+  out.s = s;
+  return out;
+}
+
+void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
+                float arrival, float step, std::vector<RoutePoint>& route) {
+  PathFollower follower;
+  follower.Follow(std::move(corners), reverseTo);
+  const auto point = [&](bool reverse) {
+    const float s = route.empty() ? 0 : route.back().s + glm::distance(route.back().at, {pose.position.x, pose.position.z});
+    return RoutePoint{{pose.position.x, pose.position.z}, HeadingOfRotation(pose.rotation), s, reverse};
+  };
+  if (route.empty()) route.push_back(point(false));
+  float travelled = 0;
+  glm::vec2 last = route.back().at;
+  const int most_steps = static_cast<int>(kLongestTrace / kTraceStep);
+  for (int n = 0; n < most_steps && follower.hasPath() && follower.RemainingDistance(pose.position) > arrival &&
+                  travelled < kLongestTrace;
+       ++n) {
+    follower.Advance(pose, kTraceStep, drive);
+    const glm::vec2 at{pose.position.x, pose.position.z};
+    const float moved = glm::distance(at, last);
+    if (moved < step) continue;
+    travelled += moved;
+    last = at;
+    route.push_back(point(follower.speed() < 0));
+  }
+  const glm::vec2 end{pose.position.x, pose.position.z};
+  if (glm::distance(end, route.back().at) > 1e-4f) route.push_back(point(follower.speed() < 0));
+}
+
+template <typename Box>
+void DriveArea::Fill(Grid& grid, std::size_t count, Box box) {
+  grid = {};
+  if (count == 0) return;
+  glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [lo, hi] = box(i);
+    low = glm::min(low, lo);
+    high = glm::max(high, hi);
+  }
+  grid.low = low;
+  grid.columns = std::max(1, static_cast<int>((high.x - low.x) / grid.cell) + 1);
+  grid.rows = std::max(1, static_cast<int>((high.y - low.y) / grid.cell) + 1);
+  const auto cells = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
+  // Two passes: count what each cell holds, then place it.
+  const auto each_cell = [&](std::size_t i, auto&& visit) {
+    const auto [lo, hi] = box(i);
+    const int c0 = std::clamp(static_cast<int>(std::floor((lo.x - low.x) / grid.cell)), 0, grid.columns - 1);
+    const int c1 = std::clamp(static_cast<int>(std::floor((hi.x - low.x) / grid.cell)), 0, grid.columns - 1);
+    const int r0 = std::clamp(static_cast<int>(std::floor((lo.y - low.y) / grid.cell)), 0, grid.rows - 1);
+    const int r1 = std::clamp(static_cast<int>(std::floor((hi.y - low.y) / grid.cell)), 0, grid.rows - 1);
+    for (int r = r0; r <= r1; ++r) {
+      for (int c = c0; c <= c1; ++c) visit(static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(c));
+    }
+  };
+  grid.start.assign(cells + 1, 0);
+  for (std::size_t i = 0; i < count; ++i) each_cell(i, [&](std::size_t k) { ++grid.start[k + 1]; });
+  for (std::size_t k = 0; k < cells; ++k) grid.start[k + 1] += grid.start[k];
+  grid.items.resize(grid.start[cells]);
+  std::vector<std::uint32_t> filled(grid.start.begin(), grid.start.end() - 1);
+  for (std::size_t i = 0; i < count; ++i) each_cell(i, [&](std::size_t k) { grid.items[filled[k]++] = static_cast<std::uint32_t>(i); });
+}
+
+void DriveArea::Index() const {
+  if (indexed_) return;
+  indexed_ = true;
+  ground_grid_.cell = 1;
+  Fill(ground_grid_, ground.size(), [this](std::size_t i) {
+    const Triangle& t = ground[i];
+    return std::pair{glm::min(t[0], glm::min(t[1], t[2])), glm::max(t[0], glm::max(t[1], t[2]))};
+  });
+  // Cells wholly inside one triangle, by a margin far above rounding, need no test at all.
+  Grid& g = ground_grid_;
+  g.whole.assign(g.start.size() - 1, false);
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) {
+      const std::size_t k = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.columns) + static_cast<std::size_t>(c);
+      const glm::vec2 o = g.low + glm::vec2(static_cast<float>(c), static_cast<float>(r)) * g.cell;
+      const std::array<glm::vec2, 4> q{o, o + glm::vec2(g.cell, 0), o + glm::vec2(0, g.cell), o + glm::vec2(g.cell)};
+      for (std::uint32_t j = g.start[k]; j < g.start[k + 1] && !g.whole[k]; ++j) {
+        const Triangle& t = ground[g.items[j]];
+        bool all_in = true;
+        for (const int sign : {1, -1}) {
+          all_in = true;
+          for (int e = 0; e < 3 && all_in; ++e) {
+            const glm::vec2 a = t[e], b = t[(e + 1) % 3];
+            const float margin = 1e-3f * glm::length(b - a);
+            for (const glm::vec2& p : q) all_in = all_in && static_cast<float>(sign) * Cross(b - a, p - a) > margin;
+          }
+          if (all_in) break;
+        }
+        g.whole[k] = all_in;
+      }
+    }
+  }
+  stall_grid_.cell = 2;
+  Fill(stall_grid_, keepOut.size(), [this](std::size_t i) {
+    const auto c = keepOut[i].Corners();
+    return std::pair{glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3])), glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]))};
+  });
+  near_.reserve(keepOut.size());
+  seen_.assign(ground.size(), 0);
+}
+
+float DriveArea::OffGround(const GroundRect& rect) const {
+  if (ground.empty()) return 0;
+  Index();
+  const Grid& grid = ground_grid_;
+  const auto corners = rect.Corners();
+  const auto edges = [](glm::vec2 p, const Triangle& t) {
+    return std::min({SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
+  };
+  float worst = 0;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec2 p = i < 4 ? corners[i] : (corners[i - 4] + corners[(i - 3) % 4]) * 0.5f;
+    const int column = static_cast<int>(std::floor((p.x - grid.low.x) / grid.cell));
+    const int row = static_cast<int>(std::floor((p.y - grid.low.y) / grid.cell));
+    float nearest = std::numeric_limits<float>::max();
+    if (grid.Contains(column, row)) {
+      // A triangle that holds the point lies in the point's own cell.
+      const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(column);
+      if (grid.whole[k]) continue;
+      bool inside = false;
+      for (std::uint32_t j = grid.start[k]; j < grid.start[k + 1] && !inside; ++j) {
+        const Triangle& t = ground[grid.items[j]];
+        const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
+        inside = (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+      }
+      if (inside) continue;
+      // The nearest edge, ring by ring of cells: outside the rings looked at so far everything
+      // lies at least one cell less than their count away.
+      const int most = std::max(grid.columns, grid.rows);
+      if (++query_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        query_ = 1;
+      }
+      for (int ring = 0; ring <= most && !(nearest <= static_cast<float>(ring - 1) * grid.cell); ++ring) {
+        for (int r = row - ring; r <= row + ring; ++r) {
+          const bool edge_row = r == row - ring || r == row + ring;
+          for (int c = column - ring; c <= column + ring; c += edge_row || ring == 0 ? 1 : 2 * ring) {
+            if (!grid.Contains(c, r)) continue;
+            const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(c);
+            for (std::uint32_t j = grid.start[cell]; j < grid.start[cell + 1]; ++j) {
+              // A triangle spans many cells: it is measured once.
+              const std::uint32_t t = grid.items[j];
+              if (seen_[t] == query_) continue;
+              seen_[t] = query_;
+              nearest = std::min(nearest, edges(p, ground[t]));
+            }
+          }
+        }
+      }
+    } else {
+      for (const Triangle& t : ground) nearest = std::min(nearest, edges(p, t));
+    }
+    worst = std::max(worst, nearest);
+  }
+  return worst;
+}
+
+void DriveArea::Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const {
+  if (keepOut.empty()) return;
+  Index();
+  const Grid& grid = stall_grid_;
+  const auto c = rect.Corners();
+  const glm::vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+  const glm::vec2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+  const int c0 = std::max(0, static_cast<int>(std::floor((lo.x - grid.low.x) / grid.cell)));
+  const int c1 = std::min(grid.columns - 1, static_cast<int>(std::floor((hi.x - grid.low.x) / grid.cell)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((lo.y - grid.low.y) / grid.cell)));
+  const int r1 = std::min(grid.rows - 1, static_cast<int>(std::floor((hi.y - grid.low.y) / grid.cell)));
+  // Stalls that share a cell with the rectangle's box, in their own order.
+  near_.clear();
+  for (int r = r0; r <= r1; ++r) {
+    for (int col = c0; col <= c1; ++col) {
+      const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(col);
+      near_.insert(near_.end(), grid.items.begin() + grid.start[cell], grid.items.begin() + grid.start[cell + 1]);
+    }
+  }
+  std::sort(near_.begin(), near_.end());
+  near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+  for (const std::uint32_t i : near_) {
+    GroundRect area = keepOut[i];
+    area.half -= kEdgeOfPaint;
+    if (OverlapDepth(rect, area) <= 0) continue;
+    if (keepOut[i].Outside(start) == 0 || keepOut[i].Outside(goal) == 0) continue;
+    const int index = static_cast<int>(i);
+    if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+  }
+}
+
+}  // namespace parklot

@@ -1,0 +1,119 @@
+#pragma once
+// A car's drive laid out ahead of time: the poses it passes through, a point every few
+// centimetres of travel. A car drives its route exactly, so the ground it will cover is known
+// before it moves and can be held against other cars (see footprint.h), and a route can be
+// checked against the lot before it is taken: on the drivable ground all along, and into no
+// stall or bay other than the ones it starts from and ends in.
+
+#include "platform/footprint.h"
+#include "platform/object.h"
+#include "platform/path_follower.h"
+#include "platform/turning_path.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace parklot {
+
+struct RoutePoint {
+  glm::vec2 at{0};  // (x, z)
+  float heading = 0;  // degrees, the way the car faces (also while it backs up)
+  float s = 0;        // units of travel from the start of the route
+  bool reverse = false;  // the car reaches this point backing up
+};
+
+// The pose `s` units along the route, between its points; the ends past either end.
+RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
+
+// Appends to `route` where a car following `corners` with `drive` would go from `pose` if
+// nothing held it up, a point every `step` units of travel, and ends `arrival` short of the
+// last corner, as a drive arrives. The first corner is taken as the start, as by the follower.
+void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
+                float arrival, float step, std::vector<RoutePoint>& route);
+
+// One way a drive may go, with what it costs the lot: how far it strays off the ground in all,
+// and which stalls or bays (indices into DriveArea::keepOut) it passes over.
+struct DriveCandidate {
+  std::vector<RoutePoint> route;
+  std::vector<GroundRect> cover;  // what the car covers from each point to the next
+  std::vector<std::array<glm::vec2, 3>> coverAxes;  // forward, right and half diagonal (x) of each
+  glm::vec2 middle{0};            // a circle round all of that
+  float reach = 0;
+  // Circles round each run of kCoverRun covers: centre (x, y) and radius (z).
+  static constexpr std::size_t kCoverRun = 16;
+  std::vector<glm::vec3> runs;
+  float offGround = 0;
+  float offMost = 0;  // the furthest any point strays
+  float turning = 0;  // degrees turned in all, either way: above a full turn it loops
+  std::vector<int> enters;  // worked out only when a choice needs it
+  bool entersKnown = false;
+  // How it is laid out, until it is traced.
+  bool traced = false;
+  GroundPose from;
+  float y = 0;
+  std::vector<glm::vec3> corners;
+  std::size_t reverseTo = 0;
+  std::vector<RoutePoint> lead;
+  glm::vec2 start{0};
+  glm::vec2 goal{0};
+  float goalHeading = 0;
+  bool inStall = false;
+};
+
+// The lot as a driver sees it: where wheels may go, and the stalls and bays that only the car
+// using them may enter. Built with the scene; routes planned over it are kept, since the same
+// drives come again and again.
+class DriveArea : public Component {
+ public:
+  using Triangle = std::array<glm::vec2, 3>;
+  std::vector<Triangle> ground;
+  std::vector<GroundRect> keepOut;
+  // How much of each side of a stall or bay a passing car may cross: the room a car standing in
+  // it leaves at its sides (none at its mouth and back, which it may fill).
+  static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0};
+
+  // How far the rectangle's corners and the middles of its sides lie outside the ground.
+  float OffGround(const GroundRect& rect) const;
+  // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
+  // ones holding `start` or `goal`.
+  void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
+
+  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
+  // The same ways as laid out, before any car measured them: shared by cars of every size.
+  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> layouts;
+  std::uint64_t nextTicket = 1;
+  // Traced drives by the way they were laid out, shared by cars of every size.
+  std::unordered_map<std::uint64_t, std::vector<RoutePoint>> traces;
+
+ private:
+  // Every way a car thinks of is measured against the ground and the stalls point by point:
+  // a grid of square cells names what lies in each, so a test looks only at its neighbours.
+  // Built on first use from `ground` and `keepOut`, which are set once, with the scene.
+  struct Grid {
+    glm::vec2 low{0};
+    int columns = 0;
+    int rows = 0;
+    float cell = 1;
+    std::vector<std::uint32_t> start;  // per cell, into `items`; one more at the end
+    std::vector<std::uint32_t> items;
+    std::vector<bool> whole;  // the cell lies wholly inside one of its items (ground only)
+    bool Contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
+  };
+  void Index() const;
+  template <typename Box>
+  static void Fill(Grid& grid, std::size_t count, Box box);
+  mutable bool indexed_ = false;
+  mutable Grid ground_grid_;
+  mutable Grid stall_grid_;
+  mutable std::vector<std::uint32_t> near_;  // scratch: stalls near one rectangle
+  // Scratch of the nearest-edge search: the query that last measured each triangle.
+  mutable std::vector<std::uint32_t> seen_;
+  mutable std::uint32_t query_ = 0;
+};
+
+}  // namespace parklot
