@@ -43,8 +43,10 @@ void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t rev
   // Copied into the list it keeps, so a new plan reuses its room.
   corners_.assign(corners.begin(), corners.end());
   // Lengths from each corner to the end, so the distance left costs nothing however long the path.
+  legs_.assign(corners_.size(), 0.0f);
+  for (std::size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
   after_.assign(corners_.size(), 0.0f);
-  for (std::size_t i = corners_.size(); i-- > 1;) after_[i - 1] = after_[i] + glm::distance(corners_[i - 1], corners_[i]);
+  for (std::size_t i = corners_.size(); i-- > 1;) after_[i - 1] = after_[i] + legs_[i];
   next_ = corners_.size() > 1 ? 1 : 0;
   reverse_end_ = reverseTo;
 }
@@ -52,6 +54,7 @@ void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t rev
 void PathFollower::Clear() {
   corners_.clear();
   after_.clear();
+  legs_.clear();
   next_ = 0;
   speed_ = 0;
   reversing_ = false;
@@ -127,7 +130,8 @@ glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) co
     at = from + leg * along;
   }
   for (std::size_t i = next_; i < corners_.size(); ++i) {
-    const float length = glm::distance(at, corners_[i]);
+    // Past the first, each leg starts at the corner before it: its length is kept.
+    const float length = i == next_ ? glm::distance(at, corners_[i]) : legs_[i];
     if (length >= distance) return at + (corners_[i] - at) / length * distance;
     distance -= length;
     at = corners_[i];
@@ -235,7 +239,7 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
 float PathFollower::LegsBetween(std::size_t from, std::size_t to) const {
   if (to < corners_.size() && from <= to) return after_[from] - after_[to];
   float total = 0;
-  for (std::size_t i = from + 1; i <= to && i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
+  for (std::size_t i = from + 1; i <= to && i < corners_.size(); ++i) total += legs_[i];
   return total;
 }
 

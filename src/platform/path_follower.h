@@ -42,7 +42,11 @@ class PathFollower {
   // A car (see DriveSettings::turnRadius) drives the legs up to corner `reverseTo` backwards.
   void Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo = 0);
   // Room for a path of this many corners, so following one never allocates.
-  void Reserve(std::size_t corners) { corners_.reserve(corners); }
+  void Reserve(std::size_t corners) {
+    corners_.reserve(corners);
+    after_.reserve(corners);
+    legs_.reserve(corners);
+  }
   // Forgets the path and stands still.
   void Clear();
   // Keeps the path but stands still; the next drive starts from rest.
@@ -73,6 +77,7 @@ class PathFollower {
 
   std::vector<glm::vec3> corners_;
   std::vector<float> after_;  // length of the path from each corner to its end
+  std::vector<float> legs_;   // length of the leg that ends at each corner (0 for the first)
   std::size_t next_ = 0;
   std::size_t reverse_end_ = 0;  // 0: no reverse leg
   float speed_ = 0;

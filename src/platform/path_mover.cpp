@@ -378,8 +378,9 @@ void PathMover::Trace(DriveCandidate& way) const {
   if (const auto found = area ? area->traces.find(key) : decltype(area->traces.find(key)){};
       area && found != area->traces.end()) {
     way.route = found->second;
-    way.corners.clear();
-    way.lead.clear();
+    // The layout is no longer needed once traced: its room goes back.
+    std::vector<glm::vec3>().swap(way.corners);
+    std::vector<RoutePoint>().swap(way.lead);
   } else {
     // Traced at one speed for every car: the shape of a drive, not how fast it is taken.
     const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
@@ -388,7 +389,7 @@ void PathMover::Trace(DriveCandidate& way) const {
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
     TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
-    way.corners.clear();
+    std::vector<glm::vec3>().swap(way.corners);
     way.route = std::move(way.lead);
     const float from_s = way.route.empty() ? 0 : way.route.back().s;
     for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
