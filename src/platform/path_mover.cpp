@@ -903,7 +903,6 @@ void PathMover::DropRoute() {
     footprint_->ClearRoute();
     footprint_->routeTicket = 0;
   }
-  intrudes_.clear();
 }
 
 void PathMover::ShowPath() {

@@ -17,9 +17,11 @@
 // straight run along it, reached over turns no tighter than the radius.
 //
 // A car with a `Footprint` drives on a route laid out before it sets off (drive_route.h): of
-// the ways it can take it picks the first that stays on the ground and out of other stalls
-// and bays (backing out further, or pulling forward first, where the plain way does not fit),
-// and then drives that route exactly. It holds the ground ahead of it before driving onto it
+// the ways it can take (backing out further or on another arc, pulling forward first, lining
+// up later) it picks the first that stays on the ground and meets no car standing on it, and
+// then drives that route exactly. While every way that fits is shut it waits, and takes a
+// way that does not fit only where none fits at all, or where the cars it waits for wait for
+// it in turn. It holds the ground ahead of it before driving onto it
 // (footprint.h): enough to stop in, and never a stop on ground another car's route still
 // needs, so it holds a crossing whole or waits before it. Ground held by another car, or
 // covered by one, it waits for, for as long as it takes. Two cars can therefore never drive
@@ -133,7 +135,6 @@ class PathMover : public Component {
   std::vector<float> corner_speed_;  // the fastest the car takes each point of the route
   float along_ = 0;                  // how far along the route it is
   float route_speed_ = 0;
-  std::vector<GroundRect> intrudes_;  // stalls and bays the route cannot keep out of
   std::vector<DriveCandidate>* ways_ = nullptr;
   std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
   std::size_t way_ = 0;
