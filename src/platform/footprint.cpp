@@ -252,14 +252,6 @@ glm::vec3 Footprint::RouteRun(std::size_t i) const {
   return {chunk.center, chunk.radius};
 }
 
-bool Footprint::Touches(const GroundRect& area, float area_reach, std::size_t i) const {
-  KeepRadii();
-  const float within = area_reach + route_radius_[i];
-  const glm::vec2 d = area.center - route[i].center;
-  if (glm::dot(d, d) > within * within * 1.001f + 1e-3f) return false;
-  return OverlapDepth(area, route[i]) > 0;
-}
-
 bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const {
   KeepRadii();
   const float reach = glm::length(area.half);
@@ -300,32 +292,6 @@ bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const Gro
   const float within = circle.radius + glm::length(area.half) + 0.1f;
   const glm::vec2 d = area.center - circle.center;
   return glm::dot(d, d) <= within * within;
-}
-
-bool Footprint::Wants(const GroundRect& area) const {
-  const std::size_t from = std::max(routeHeld, routePassed);
-  if (from >= route.size()) return false;
-  const std::size_t to = routeWindow > 0 ? std::min(route.size(), from + routeWindow) : route.size();
-  if (wanted_.version != route_version_ || wanted_.size != to || wanted_.held != from) {
-    glm::vec2 low = route[from].center, high = low;
-    for (std::size_t i = from; i < to; ++i) {
-      low = glm::min(low, route[i].center);
-      high = glm::max(high, route[i].center);
-    }
-    float reach = 0;
-    const glm::vec2 middle = (low + high) * 0.5f;
-    for (std::size_t i = from; i < to; ++i) {
-      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
-    }
-    wanted_ = {route_version_, to, from, middle, reach};
-  }
-  const float within = wanted_.radius + glm::length(area.half) + 0.1f;
-  const glm::vec2 d = area.center - wanted_.center;
-  if (glm::dot(d, d) > within * within) return false;
-  for (std::size_t i = from; i < to; ++i) {
-    if (OverlapDepth(area, route[i]) > 0) return true;
-  }
-  return false;
 }
 
 bool Footprint::WantsAtAll(const GroundRect& area) const {

@@ -46,8 +46,6 @@ class Footprint : public Component {
   std::vector<GroundRect> route;
   std::size_t routePassed = 0;
   std::size_t routeHeld = 0;
-  // How many points past the hold count as needed soon (see Wants).
-  std::size_t routeWindow = 0;
   // Routes are served in the order they were laid out: a lower ticket goes first.
   std::uint64_t routeTicket = 0;
   // False for a drive to where the vehicle leaves: it will not stand at its end.
@@ -70,10 +68,7 @@ class Footprint : public Component {
   bool MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const;
   // WantsAtAll over points [from, to) of the route only.
   bool WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const;
-  // True when `area` overlaps ground its route will need soon: the `routeWindow` points past
-  // what it holds (all of them for a window of 0).
-  bool Wants(const GroundRect& area) const;
-  // The same over the whole route still to come.
+  // True when `area` overlaps ground its route still has to drive over.
   bool WantsAtAll(const GroundRect& area) const;
   // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
   // Runs start every kRun points.
@@ -94,16 +89,7 @@ class Footprint : public Component {
     bool valid = false;
   };
   mutable Kept kept_;
-  // A circle round the route still to come, kept while the route and its hold stay as they are.
   std::uint64_t route_version_ = 0;
-  struct Wanted {
-    std::uint64_t version = ~std::uint64_t{0};
-    std::size_t size = 0;
-    std::size_t held = 0;
-    glm::vec2 center{0};
-    float radius = -1;
-  };
-  mutable Wanted wanted_;
   // Circles round the held part of the route and round all of it still to come, kept while
   // the route and its hold stay as they are.
   struct Circle {
@@ -117,7 +103,6 @@ class Footprint : public Component {
   mutable Circle wanted_all_;
   bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
   // True when `area` (whose half diagonal is `area_reach`) overlaps point `i` of the route.
-  bool Touches(const GroundRect& area, float area_reach, std::size_t i) const;
   bool TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const;
   void KeepRadii() const;
   static constexpr std::size_t kChunk = kRun;

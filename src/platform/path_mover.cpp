@@ -35,10 +35,6 @@ constexpr float kClearAhead = 0.6f;
 // next, and a hair more.
 constexpr float kRouteStep = 0.2f;
 constexpr float kRouteMargin = 0.02f;
-// Other cars keep off this much of a route past its hold: never stopping there, they cannot
-// stand in the way of a car that is about to drive on. Beyond it a car meets them as it meets
-// any car ahead, and waits behind.
-constexpr float kNeededSoon = 6;
 constexpr int kStartCheckFrames = 6;
 constexpr int kPatientFrames = 240;
 // A way that turns further than this in all loops round in the lane; another is preferred.
@@ -700,7 +696,6 @@ void PathMover::ApplyRoute() {
     corner_speed_[i] = top;
   }
   footprint_->ClearRoute();
-  footprint_->routeWindow = static_cast<std::size_t>(kNeededSoon / kRouteStep);
   footprint_->route.reserve(route_.size());
   const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr;
   if (way && way->cover.size() == route_.size()) {
