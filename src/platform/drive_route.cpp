@@ -33,6 +33,24 @@ float HeadingOfRotation(const glm::quat& q) {
 
 }  // namespace
 
+bool InsideTriangle(const GroundTriangle& t, glm::vec2 p) {
+  const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
+  return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+}
+
+float EdgeDistance(const GroundTriangle& t, glm::vec2 p) {
+  return std::min({SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
+}
+
+float DistanceOutside(const std::vector<GroundTriangle>& triangles, glm::vec2 point) {
+  float nearest = std::numeric_limits<float>::max();
+  for (const GroundTriangle& t : triangles) {
+    if (InsideTriangle(t, point)) return 0;
+    nearest = std::min(nearest, EdgeDistance(t, point));
+  }
+  return triangles.empty() ? 0 : nearest;
+}
+
 RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
   if (route.empty()) return {};
   if (s <= route.front().s) return route.front();
@@ -159,9 +177,6 @@ float DriveArea::OffGround(const GroundRect& rect) const {
   Index();
   const Grid& grid = ground_grid_;
   const auto corners = rect.Corners();
-  const auto edges = [](glm::vec2 p, const Triangle& t) {
-    return std::min({SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
-  };
   float worst = 0;
   for (int i = 0; i < 8; ++i) {
     const glm::vec2 p = i < 4 ? corners[i] : (corners[i - 4] + corners[(i - 3) % 4]) * 0.5f;
@@ -174,9 +189,7 @@ float DriveArea::OffGround(const GroundRect& rect) const {
       if (grid.whole[k]) continue;
       bool inside = false;
       for (std::uint32_t j = grid.start[k]; j < grid.start[k + 1] && !inside; ++j) {
-        const Triangle& t = ground[grid.items[j]];
-        const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
-        inside = (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+        inside = InsideTriangle(ground[grid.items[j]], p);
       }
       if (inside) continue;
       // The nearest edge, ring by ring of cells: outside the rings looked at so far everything
@@ -197,13 +210,14 @@ float DriveArea::OffGround(const GroundRect& rect) const {
               const std::uint32_t t = grid.items[j];
               if (seen_[t] == query_) continue;
               seen_[t] = query_;
-              nearest = std::min(nearest, edges(p, ground[t]));
+              nearest = std::min(nearest, EdgeDistance(ground[t], p));
             }
           }
         }
       }
     } else {
-      for (const Triangle& t : ground) nearest = std::min(nearest, edges(p, t));
+      // Off the grid: outside every triangle.
+      nearest = DistanceOutside(ground, p);
     }
     worst = std::max(worst, nearest);
   }

@@ -36,6 +36,15 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
 void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route);
 
+// The ground's triangles, seen from above.
+using GroundTriangle = std::array<glm::vec2, 3>;
+// Whether `point` lies in the triangle, its edges included, whichever its winding.
+bool InsideTriangle(const GroundTriangle& triangle, glm::vec2 point);
+// How far `point` lies from the nearest edge of the triangle.
+float EdgeDistance(const GroundTriangle& triangle, glm::vec2 point);
+// How far `point` lies outside all the triangles, measured over every one; 0 inside any.
+float DistanceOutside(const std::vector<GroundTriangle>& triangles, glm::vec2 point);
+
 // One way a drive may go, with what it costs the lot: how far it strays off the ground in all,
 // and which stalls or bays (indices into DriveArea::keepOut) it passes over.
 struct DriveCandidate {
@@ -70,7 +79,7 @@ struct DriveCandidate {
 // drives come again and again.
 class DriveArea : public Component {
  public:
-  using Triangle = std::array<glm::vec2, 3>;
+  using Triangle = GroundTriangle;
   std::vector<Triangle> ground;
   std::vector<GroundRect> keepOut;
   // How much of each side of a stall or bay a passing car may cross: the room a car standing in

@@ -3,6 +3,7 @@
 #include "parking/car_controller.h"
 #include "parking/car_pool.h"
 #include "parking/parking_place.h"
+#include "platform/drive_route.h"
 #include "platform/footprint.h"
 #include "platform/render.h"
 #include "scenes/drivable_ground.h"
@@ -16,30 +17,6 @@
 #include <vector>
 
 namespace parklot {
-namespace {
-
-float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
-
-float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-  const glm::vec2 ab = b - a;
-  const float length2 = glm::dot(ab, ab);
-  const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0;
-  return glm::distance(p, a + ab * t);
-}
-
-// How far a point lies outside the ground's triangles; 0 on the ground.
-float OffGround(const std::vector<area::Triangle>& ground, glm::vec2 p) {
-  float nearest = std::numeric_limits<float>::max();
-  for (const auto& t : ground) {
-    const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
-    if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return 0;
-    nearest = std::min({nearest, SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]),
-                        SegmentDistance(p, t[2], t[0])});
-  }
-  return ground.empty() ? 0 : nearest;
-}
-
-}  // namespace
 
 std::string MotionFigures::Line() const {
   return fmt::format("motion frames {} overlap {:.3f} ({} times) off-ground {:.3f} ({} times) (leaving {:.3f}) "
@@ -73,7 +50,7 @@ void MotionCheck::Frame(const Scene& scene, double gameTime) {
     const CarController& car = *cars[i].car;
     if (ground) {
       float off = 0;
-      for (const glm::vec2& corner : rect.Corners()) off = std::max(off, OffGround(ground->triangles(), corner));
+      for (const glm::vec2& corner : rect.Corners()) off = std::max(off, DistanceOutside(ground->triangles(), corner));
       float& worst = car.IsLeaving() ? figures_.offGroundLeaving : figures_.offGround;
       if (off > worst && !car.IsLeaving()) {
         figures_.offGroundWhere = fmt::format("{}({}) ({:.1f}, {:.1f}) at {:.2f}s", car.gameObject().name(),

@@ -17,31 +17,13 @@
 namespace parklot {
 namespace {
 
-float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
-
-float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-  const glm::vec2 ab = b - a;
-  const float length2 = glm::dot(ab, ab);
-  const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0;
-  return glm::distance(p, a + ab * t);
-}
-
 // Every triangle, for every point: what the grid must agree with.
 float PlainOffGround(const DriveArea& area, const GroundRect& rect) {
   const auto corners = rect.Corners();
   float worst = 0;
   for (int i = 0; i < 8; ++i) {
     const glm::vec2 p = i < 4 ? corners[i] : (corners[i - 4] + corners[(i - 3) % 4]) * 0.5f;
-    float nearest = std::numeric_limits<float>::max();
-    for (const auto& t : area.ground) {
-      const float d0 = Cross(t[1] - t[0], p - t[0]), d1 = Cross(t[2] - t[1], p - t[1]), d2 = Cross(t[0] - t[2], p - t[2]);
-      if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) {
-        nearest = 0;
-        break;
-      }
-      nearest = std::min({nearest, SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
-    }
-    worst = std::max(worst, nearest);
+    worst = std::max(worst, DistanceOutside(area.ground, p));
   }
   return worst;
 }
