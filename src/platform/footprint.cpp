@@ -24,11 +24,33 @@ glm::vec2 GroundRect::right() const {
   return {f.y, -f.x};
 }
 
-std::array<glm::vec2, 4> GroundRect::Corners() const {
-  const glm::vec2 f = forward() * half.y;
-  const glm::vec2 r = right() * half.x;
-  return {center + f + r, center + f - r, center - f - r, center - f + r};
+namespace {
+
+// The corners of `rect` with its forward and right axes already worked out.
+std::array<glm::vec2, 4> CornersAlong(const GroundRect& rect, glm::vec2 forward, glm::vec2 right) {
+  const glm::vec2 f = forward * rect.half.y;
+  const glm::vec2 r = right * rect.half.x;
+  return {rect.center + f + r, rect.center + f - r, rect.center - f - r, rect.center - f + r};
 }
+
+// How far the two sets of corners overlap along `axis`; 0 or less when apart.
+float AxisOverlap(const std::array<glm::vec2, 4>& ca, const std::array<glm::vec2, 4>& cb, glm::vec2 axis) {
+  float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
+  float bmin = amin, bmax = amax;
+  for (const glm::vec2& p : ca) {
+    amin = std::min(amin, glm::dot(p, axis));
+    amax = std::max(amax, glm::dot(p, axis));
+  }
+  for (const glm::vec2& p : cb) {
+    bmin = std::min(bmin, glm::dot(p, axis));
+    bmax = std::max(bmax, glm::dot(p, axis));
+  }
+  return std::min(amax, bmax) - std::max(amin, bmin);
+}
+
+}  // namespace
+
+std::array<glm::vec2, 4> GroundRect::Corners() const { return CornersAlong(*this, forward(), right()); }
 
 float GroundRect::Outside(glm::vec2 point) const {
   const glm::vec2 d = point - center;
@@ -48,17 +70,7 @@ float OverlapDepth(const GroundRect& a, const GroundRect& b) {
   const auto cb = b.Corners();
   float depth = std::numeric_limits<float>::max();
   for (const glm::vec2 axis : {a.forward(), a.right(), b.forward(), b.right()}) {
-    float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
-    float bmin = amin, bmax = amax;
-    for (const glm::vec2& p : ca) {
-      amin = std::min(amin, glm::dot(p, axis));
-      amax = std::max(amax, glm::dot(p, axis));
-    }
-    for (const glm::vec2& p : cb) {
-      bmin = std::min(bmin, glm::dot(p, axis));
-      bmax = std::max(bmax, glm::dot(p, axis));
-    }
-    const float overlap = std::min(amax, bmax) - std::max(amin, bmin);
+    const float overlap = AxisOverlap(ca, cb, axis);
     if (overlap <= 0) return 0;
     depth = std::min(depth, overlap);
   }
@@ -201,22 +213,10 @@ bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const Grou
     if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
     if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
   }
-  const std::array<glm::vec2, 4> ca{a.center + fa * a.half.y + ra * a.half.x, a.center + fa * a.half.y - ra * a.half.x,
-                                    a.center - fa * a.half.y - ra * a.half.x, a.center - fa * a.half.y + ra * a.half.x};
-  const std::array<glm::vec2, 4> cb{b.center + fb * b.half.y + rb * b.half.x, b.center + fb * b.half.y - rb * b.half.x,
-                                    b.center - fb * b.half.y - rb * b.half.x, b.center - fb * b.half.y + rb * b.half.x};
+  const auto ca = CornersAlong(a, fa, ra);
+  const auto cb = CornersAlong(b, fb, rb);
   for (const glm::vec2 axis : {fa, ra, fb, rb}) {
-    float amin = std::numeric_limits<float>::max(), amax = std::numeric_limits<float>::lowest();
-    float bmin = amin, bmax = amax;
-    for (const glm::vec2& p : ca) {
-      amin = std::min(amin, glm::dot(p, axis));
-      amax = std::max(amax, glm::dot(p, axis));
-    }
-    for (const glm::vec2& p : cb) {
-      bmin = std::min(bmin, glm::dot(p, axis));
-      bmax = std::max(bmax, glm::dot(p, axis));
-    }
-    if (std::min(amax, bmax) - std::max(amin, bmin) <= 0) return false;
+    if (AxisOverlap(ca, cb, axis) <= 0) return false;
   }
   return true;
 }
