@@ -142,16 +142,7 @@ std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
       }
     }
     if (same) {
-      Above now;
-      now.active = active;
-      if (const GameObject* parent = root.parent()) {
-        now.has_parent = 1;
-        now.parent_world = parent->localToWorld();
-      }
-      now.position = root.localPosition();
-      now.rotation = root.localRotation();
-      now.scale = root.localScale();
-      now.lossy_scale = root.lossyScale();
+      const Above now = AboveOf(root, active);
       if (SameBits(now, above_)) return extent_;
       above_ = now;
       // Only the root stands elsewhere: the same elements, measured afresh.
@@ -167,19 +158,25 @@ std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
   bool any = false;
   Extent(root, root, box, any, &rects_);
   extent_ = any ? std::optional<UiBox>(box) : std::nullopt;
+  // Nothing shown needs nothing of what lies above.
   above_ = Above{};
   above_.active = active;
-  if (extent_) {
-    if (const GameObject* parent = root.parent()) {
-      above_.has_parent = 1;
-      above_.parent_world = parent->localToWorld();
-    }
-    above_.position = root.localPosition();
-    above_.rotation = root.localRotation();
-    above_.scale = root.localScale();
-    above_.lossy_scale = root.lossyScale();
-  }
+  if (extent_) above_ = AboveOf(root, active);
   return extent_;
+}
+
+KeptCanvasExtent::Above KeptCanvasExtent::AboveOf(const GameObject& root, std::uint32_t active) {
+  Above above;
+  above.active = active;
+  if (const GameObject* parent = root.parent()) {
+    above.has_parent = 1;
+    above.parent_world = parent->localToWorld();
+  }
+  above.position = root.localPosition();
+  above.rotation = root.localRotation();
+  above.scale = root.localScale();
+  above.lossy_scale = root.lossyScale();
+  return above;
 }
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {

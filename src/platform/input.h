@@ -106,6 +106,8 @@ class KeptCanvasExtent {
     glm::vec3 scale{0};
     glm::vec3 lossy_scale{0};
   };
+  // Where `root` stands under its parent, and whether it is shown.
+  static Above AboveOf(const GameObject& root, std::uint32_t active);
 
   std::uint64_t root_id_ = 0;  // an object made later at the same address is another root
   std::uint64_t seen_ = 0;
