@@ -487,7 +487,7 @@ void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float
     p.at += (on_line - p.at) * w;
     p.heading += std::remainder(heading - p.heading, 360.0f) * w;
   }
-  route.back().at = goal - along * std::max(0.0f, arrivalDistance * 0.0f);
+  route.back().at = goal;
   route.back().heading = heading;
   // Arc lengths follow the eased points.
   for (std::size_t i = 1; i < route.size(); ++i) route[i].s = route[i - 1].s + glm::distance(route[i - 1].at, route[i].at);
