@@ -277,9 +277,9 @@ Sequence CarController::ClaimBehind(float distance) {
     footprint->claim.push_back(rect);
   }
   // Without the margin: a car that stopped at the claim's edge is out of the way.
-  std::vector<GroundRect> swept = footprint->claim;
-  for (GroundRect& r : swept) r.half -= glm::vec2(kBackOutMargin);
-  while (!GroundClear(scene(), swept, &gameObject())) co_await NextFrame();
+  swept_.assign(footprint->claim.begin(), footprint->claim.end());
+  for (GroundRect& r : swept_) r.half -= glm::vec2(kBackOutMargin);
+  while (!GroundClear(scene(), swept_, &gameObject())) co_await NextFrame();
 }
 
 Sequence CarController::BackOutWhenClear() {
@@ -327,13 +327,14 @@ Sequence CarController::BackOutWhenClear() {
 // Backs `distance` units straight in distance / 10 s.
 void CarController::BackOut(const GroundPose& start, float distance, std::function<void()> done) {
   GameObject& self = gameObject();
-  const float y = self.position().y;
+  // Kept on the controller: a capture of only `this` needs no room of its own.
+  back_out_ = {start, self.position().y};
   host()
       .tweens()
       .Custom(self, this, 0, distance, distance / 10.0f,
-              [this, start, y](float backed) {
-                const GroundPose at = BackUp(start, backed, 1, 0);
-                gameObject().SetPosition({at.position.x, y, at.position.y});
+              [this](float backed) {
+                const GroundPose at = BackUp(back_out_.start, backed, 1, 0);
+                gameObject().SetPosition({at.position.x, back_out_.y, at.position.y});
               })
       .SetEase(Ease::InSine)
       .OnComplete(std::move(done));

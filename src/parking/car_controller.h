@@ -157,8 +157,6 @@ class CarController : public Component {
   // The back-out under way, and the ground it waits for: kept so that neither allocates.
   struct BackOutPath {
     GroundPose start;
-    glm::quat rotation{1, 0, 0, 0};
-    int bend = 0;
     float y = 0;
   };
   BackOutPath back_out_;
