@@ -26,6 +26,71 @@ float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   return glm::distance(p, a + ab * t);
 }
 
+// Whether the segment from `a` to `b` meets the box from `lo` to `hi`, edges included.
+bool SegmentMeetsBox(glm::vec2 a, glm::vec2 b, glm::vec2 lo, glm::vec2 hi) {
+  float t0 = 0, t1 = 1;
+  const glm::vec2 d = b - a;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::abs(d[axis]) < 1e-9f) {
+      if (a[axis] < lo[axis] || a[axis] > hi[axis]) return false;
+      continue;
+    }
+    float u0 = (lo[axis] - a[axis]) / d[axis], u1 = (hi[axis] - a[axis]) / d[axis];
+    if (u0 > u1) std::swap(u0, u1);
+    t0 = std::max(t0, u0);
+    t1 = std::min(t1, u1);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The parts of the triangles' edges with no triangle just beyond them: the ground's outline.
+// Each edge is cut where other edges cross or touch it, so each part is either all outline or
+// all inside.
+std::vector<std::array<glm::vec2, 2>> Outline(const std::vector<GroundTriangle>& ground) {
+  std::vector<std::array<glm::vec2, 2>> out;
+  constexpr float kBeyond = 1e-3f;
+  std::vector<float> cuts;
+  for (std::size_t i = 0; i < ground.size(); ++i) {
+    for (int e = 0; e < 3; ++e) {
+      const glm::vec2 a = ground[i][e], b = ground[i][(e + 1) % 3], third = ground[i][(e + 2) % 3];
+      const glm::vec2 ab = b - a;
+      const float length2 = glm::dot(ab, ab);
+      if (length2 <= 0) continue;
+      cuts.assign({0.0f, 1.0f});
+      for (std::size_t j = 0; j < ground.size(); ++j) {
+        if (j == i) continue;
+        for (int f = 0; f < 3; ++f) {
+          const glm::vec2 c = ground[j][f], d = ground[j][(f + 1) % 3];
+          // Ends of the other edge that lie on this one.
+          for (const glm::vec2 p : {c, d}) {
+            const float t = glm::dot(p - a, ab) / length2;
+            if (t > 0 && t < 1 && std::abs(Cross(ab, p - a)) / std::sqrt(length2) < 1e-4f) cuts.push_back(t);
+          }
+          // A crossing.
+          const glm::vec2 cd = d - c;
+          const float den = Cross(ab, cd);
+          if (std::abs(den) < 1e-9f) continue;
+          const float t = Cross(c - a, cd) / den, u = Cross(c - a, ab) / den;
+          if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+        }
+      }
+      std::sort(cuts.begin(), cuts.end());
+      // Away from the triangle's own third corner.
+      glm::vec2 normal{ab.y, -ab.x};
+      normal /= std::sqrt(length2);
+      if (glm::dot(normal, third - a) > 0) normal = -normal;
+      for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        if (cuts[k + 1] - cuts[k] < 1e-6f) continue;
+        const glm::vec2 mid = a + ab * ((cuts[k] + cuts[k + 1]) * 0.5f) + normal * kBeyond;
+        const bool covered = std::any_of(ground.begin(), ground.end(), [&](const GroundTriangle& t) { return InsideTriangle(t, mid); });
+        if (!covered) out.push_back({a + ab * cuts[k], a + ab * cuts[k + 1]});
+      }
+    }
+  }
+  return out;
+}
+
 float HeadingOfRotation(const glm::quat& q) {
   const glm::vec3 f = q * glm::vec3(0, 0, 1);
   return glm::degrees(std::atan2(f.x, f.z));
@@ -139,28 +204,29 @@ void DriveArea::Index() const {
     const Triangle& t = ground[i];
     return std::pair{glm::min(t[0], glm::min(t[1], t[2])), glm::max(t[0], glm::max(t[1], t[2]))};
   });
-  // Cells wholly inside one triangle, by a margin far above rounding, need no test at all.
+  // Cells wholly inside the ground need no test at all. The ground is cut into triangles
+  // that meet inside it, so a cell is whole when its corners lie on the ground and no part of
+  // the ground's outline passes through it: the parts of triangle edges with no ground just
+  // beyond them.
+  const std::vector<std::array<glm::vec2, 2>> outline = Outline(ground);
   Grid& g = ground_grid_;
   g.whole.assign(g.start.size() - 1, false);
+  constexpr float kMargin = 1e-3f;
   for (int r = 0; r < g.rows; ++r) {
     for (int c = 0; c < g.columns; ++c) {
       const std::size_t k = static_cast<std::size_t>(r) * static_cast<std::size_t>(g.columns) + static_cast<std::size_t>(c);
       const glm::vec2 o = g.low + glm::vec2(static_cast<float>(c), static_cast<float>(r)) * g.cell;
       const std::array<glm::vec2, 4> q{o, o + glm::vec2(g.cell, 0), o + glm::vec2(0, g.cell), o + glm::vec2(g.cell)};
-      for (std::uint32_t j = g.start[k]; j < g.start[k + 1] && !g.whole[k]; ++j) {
-        const Triangle& t = ground[g.items[j]];
-        bool all_in = true;
-        for (const int sign : {1, -1}) {
-          all_in = true;
-          for (int e = 0; e < 3 && all_in; ++e) {
-            const glm::vec2 a = t[e], b = t[(e + 1) % 3];
-            const float margin = 1e-3f * glm::length(b - a);
-            for (const glm::vec2& p : q) all_in = all_in && static_cast<float>(sign) * Cross(b - a, p - a) > margin;
-          }
-          if (all_in) break;
-        }
-        g.whole[k] = all_in;
+      bool corners_in = true;
+      for (const glm::vec2& p : q) {
+        bool in = false;
+        for (std::uint32_t j = g.start[k]; j < g.start[k + 1] && !in; ++j) in = InsideTriangle(ground[g.items[j]], p);
+        corners_in = corners_in && in;
       }
+      if (!corners_in) continue;
+      const glm::vec2 lo = o - glm::vec2(kMargin), hi = o + glm::vec2(g.cell + kMargin);
+      g.whole[k] = std::none_of(outline.begin(), outline.end(),
+                                [&](const std::array<glm::vec2, 2>& e) { return SegmentMeetsBox(e[0], e[1], lo, hi); });
     }
   }
   stall_grid_.cell = 2;
@@ -172,7 +238,19 @@ void DriveArea::Index() const {
   seen_.assign(ground.size(), 0);
 }
 
-float DriveArea::OffGround(const GroundRect& rect) const {
+bool DriveArea::SweepsOpenGround(const OpenCells& from, const OpenCells& to) const {
+  const int columns = ground_grid_.columns;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (from[i] < 0 || to[i] < 0) return false;
+    // Two cells side by side make a rectangle, which holds the straight way between.
+    const int dx = std::abs(from[i] % columns - to[i] % columns), dy = std::abs(from[i] / columns - to[i] / columns);
+    if (dx + dy > 1) return false;
+  }
+  return true;
+}
+
+float DriveArea::OffGround(const GroundRect& rect, OpenCells* open) const {
+  if (open) open->fill(-1);
   if (ground.empty()) return 0;
   Index();
   const Grid& grid = ground_grid_;
@@ -186,7 +264,10 @@ float DriveArea::OffGround(const GroundRect& rect) const {
     if (grid.Contains(column, row)) {
       // A triangle that holds the point lies in the point's own cell.
       const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(column);
-      if (grid.whole[k]) continue;
+      if (grid.whole[k]) {
+        if (open) (*open)[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
+        continue;
+      }
       bool inside = false;
       for (std::uint32_t j = grid.start[k]; j < grid.start[k + 1] && !inside; ++j) {
         inside = InsideTriangle(ground[grid.items[j]], p);

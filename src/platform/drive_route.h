@@ -87,7 +87,14 @@ class DriveArea : public Component {
   static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0};
 
   // How far the rectangle's corners and the middles of its sides lie outside the ground.
-  float OffGround(const GroundRect& rect) const;
+  // With `open`: for each of those points (corners first), the cell wholly on the ground it
+  // lies in, or -1.
+  using OpenCells = std::array<std::int32_t, 8>;
+  float OffGround(const GroundRect& rect, OpenCells* open = nullptr) const;
+  // True when a car moving between two places measured with OffGround keeps every corner and
+  // side middle in cells wholly on the ground (the same cell or side by side), so nothing
+  // between needs measuring.
+  bool SweepsOpenGround(const OpenCells& from, const OpenCells& to) const;
   // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
   // ones holding `start` or `goal`.
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;

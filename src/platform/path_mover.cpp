@@ -18,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace parklot {
 namespace {
@@ -43,6 +44,8 @@ constexpr float kTraceSpeed = 4;
 constexpr int kHoldCheckFrames = 3;
 // How far a route may stray off the ground and still count as keeping to it.
 constexpr float kFits = 0.02f;
+// The ground under a route is measured at least this often along it.
+constexpr float kMeasureStep = 0.1f;
 constexpr float kReverseSpeed = 2;
 constexpr float kCornerGrip = 3.5f;
 constexpr float kSlowestCorner = 1;
@@ -428,13 +431,33 @@ void PathMover::Trace(DriveCandidate& way) const {
     way.runs.emplace_back(middle, reach);
   }
   if (const auto* area = scene().FindFirst<DriveArea>()) {
-    // Every other point and the last: a car is far longer than the 0.4 between them.
-    for (std::size_t i = 0; i < way.route.size(); i += (i + 2 < way.route.size() || i + 1 == way.route.size()) ? 2 : 1) {
-      const RoutePoint& p = way.route[i];
-      const float off = area->OffGround(footprint_->At(p.at, p.heading));
-      if (off > kFits) way.offGround += 2 * off;
-      way.offMost = std::max(way.offMost, off);
+    // Every point, and between two points near the kerb that both keep to the ground or only
+    // brush it, as the car is placed between them: a corner sweeping round the corner of a
+    // kerb dips off the ground and back within a few tenths of a unit. Between points further
+    // off, the way is not one a car takes while another fits, and the points tell enough.
+    DriveArea::OpenCells here{}, next{};
+    float off_here = way.route.empty() ? 0 : area->OffGround(footprint_->At(way.route.front().at, way.route.front().heading), &here);
+    way.offMost = std::max(way.offMost, off_here);
+    for (std::size_t i = 0; i + 1 < way.route.size(); ++i) {
+      const RoutePoint& a = way.route[i];
+      const RoutePoint& b = way.route[i + 1];
+      const float off_next = area->OffGround(footprint_->At(b.at, b.heading), &next);
+      way.offMost = std::max(way.offMost, off_next);
+      const int parts = std::max(off_here, off_next) < kBrush && !area->SweepsOpenGround(here, next)
+                            ? std::max(1, static_cast<int>(std::ceil(glm::distance(a.at, b.at) / kMeasureStep)))
+                            : 1;
+      float worst = off_here;
+      const float turn = std::remainder(b.heading - a.heading, 360.0f);
+      for (int k = 1; k < parts; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(parts);
+        worst = std::max(worst, area->OffGround(footprint_->At(a.at + (b.at - a.at) * t, a.heading + turn * t)));
+      }
+      way.offMost = std::max(way.offMost, worst);
+      if (worst > kFits) way.offGround += worst;
+      off_here = off_next;
+      here = next;
     }
+    if (off_here > kFits) way.offGround += off_here;
   }
 }
 
@@ -603,9 +626,10 @@ bool PathMover::ChooseWay() {
   const auto* area = scene().FindFirst<DriveArea>();
   // The first way that keeps to the ground and meets no car standing on it (nor one about to
   // stand there); failing that, after a while, the free way that only brushes the kerb least;
-  // failing that the first way that keeps to the ground, to wait on. Only where no way keeps
-  // to the ground: the free way that strays least, or else the way that passes over fewest
-  // stalls and bays in use.
+  // failing that the first way that keeps to the ground, to wait on. Where no way keeps to the
+  // ground, the ways that stray least take their part. To end a wait on cars that wait in
+  // turn: the free way that strays least, or else the way that passes over fewest stalls and
+  // bays in use.
   std::size_t pick = ways_->size();
   std::size_t first_fitting = ways_->size();
   std::size_t free_loop = ways_->size();  // a fitting free way that loops round: taken only if nothing better
@@ -613,23 +637,33 @@ bool PathMover::ChooseWay() {
   // turn, waits for this one: cars that wait on each other wait for good, and one of them has
   // to take a way that does not fit.
   bool waits_on_waiting = true;
-  waits_for_.clear();
-  for (std::size_t i = 0; i < ways_->size(); ++i) {
-    DriveCandidate& way = (*ways_)[i];
-    Trace(way);
-    if (way.offGround > 0) continue;
-    if (first_fitting == ways_->size()) first_fitting = i;
-    const Footprint* shut = WayShut(way);
-    if (!shut) {
-      if (way.turning > kMostTurning) {
-        if (free_loop == ways_->size()) free_loop = i;
-        continue;
+  // Where no way keeps to the ground, the ways that stray least stand in for those that do.
+  const auto look = [&](float limit) {
+    waits_on_waiting = true;
+    waits_for_.clear();
+    for (std::size_t i = 0; i < ways_->size(); ++i) {
+      DriveCandidate& way = (*ways_)[i];
+      Trace(way);
+      if (limit < 0 ? way.offGround > 0 : way.offMost > limit) continue;
+      if (first_fitting == ways_->size()) first_fitting = i;
+      const Footprint* shut = WayShut(way);
+      if (!shut) {
+        if (way.turning > kMostTurning) {
+          if (free_loop == ways_->size()) free_loop = i;
+          continue;
+        }
+        pick = i;
+        break;
       }
-      pick = i;
-      break;
+      if (std::find(waits_for_.begin(), waits_for_.end(), shut) == waits_for_.end()) waits_for_.push_back(shut);
+      if (!WaitsFor(shut, footprint_, 4)) waits_on_waiting = false;
     }
-    if (std::find(waits_for_.begin(), waits_for_.end(), shut) == waits_for_.end()) waits_for_.push_back(shut);
-    if (!WaitsFor(shut, footprint_, 4)) waits_on_waiting = false;
+  };
+  look(-1);
+  if (first_fitting == ways_->size()) {
+    float least = std::numeric_limits<float>::max();
+    for (const DriveCandidate& way : *ways_) least = std::min(least, way.offMost);
+    look(least + kFits);
   }
   if (first_fitting == ways_->size() || pick < ways_->size()) waits_for_.clear();
   if (pick == ways_->size()) pick = free_loop;
@@ -646,12 +680,14 @@ bool PathMover::ChooseWay() {
   const bool last_resort =
       first_fitting == ways_->size() || (waits_on_waiting && waited_frames_ >= kDeadlockFrames);
   if (pick == ways_->size()) {
-    float least = std::numeric_limits<float>::max();
+    // The way whose worst stray is least, and of those the one that strays least in all.
+    std::pair<float, float> least{std::numeric_limits<float>::max(), 0};
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       const DriveCandidate& way = (*ways_)[i];
       if (!last_resort && way.offMost > kBrush) continue;
-      if (way.offGround < least && !WayShut(way)) {
-        least = way.offGround;
+      const std::pair<float, float> cost{way.offMost, way.offGround};
+      if (cost < least && !WayShut(way)) {
+        least = cost;
         pick = i;
       }
     }
