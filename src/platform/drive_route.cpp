@@ -165,7 +165,10 @@ void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reve
 
 template <typename Box>
 void DriveArea::Fill(Grid& grid, std::size_t count, Box box) {
+  // The cell size is the caller's.
+  const float cell = grid.cell;
   grid = {};
+  grid.cell = cell;
   if (count == 0) return;
   glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
   for (std::size_t i = 0; i < count; ++i) {
