@@ -44,6 +44,8 @@ bool SegmentMeetsBox(glm::vec2 a, glm::vec2 b, glm::vec2 lo, glm::vec2 hi) {
   return true;
 }
 
+float BoxDistance(glm::vec2 p, glm::vec2 lo, glm::vec2 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), glm::vec2(0))); }
+
 // The parts of the triangles' edges with no triangle just beyond them: the ground's outline.
 // Each edge is cut where other edges cross or touch it, so each part is either all outline or
 // all inside.
@@ -214,6 +216,7 @@ void DriveArea::Index() const {
   const std::vector<std::array<glm::vec2, 2>> outline = Outline(ground);
   Grid& g = ground_grid_;
   g.whole.assign(g.start.size() - 1, false);
+  g.clear.assign(g.start.size() - 1, 0.0f);
   constexpr float kMargin = 1e-3f;
   for (int r = 0; r < g.rows; ++r) {
     for (int c = 0; c < g.columns; ++c) {
@@ -228,8 +231,17 @@ void DriveArea::Index() const {
       }
       if (!corners_in) continue;
       const glm::vec2 lo = o - glm::vec2(kMargin), hi = o + glm::vec2(g.cell + kMargin);
-      g.whole[k] = std::none_of(outline.begin(), outline.end(),
-                                [&](const std::array<glm::vec2, 2>& e) { return SegmentMeetsBox(e[0], e[1], lo, hi); });
+      float clear = std::numeric_limits<float>::max();
+      for (const auto& e : outline) {
+        if (SegmentMeetsBox(e[0], e[1], lo, hi)) {
+          clear = 0;
+          break;
+        }
+        clear = std::min({clear, BoxDistance(e[0], lo, hi), BoxDistance(e[1], lo, hi)});
+        for (const glm::vec2& p : q) clear = std::min(clear, SegmentDistance(p, e[0], e[1]));
+      }
+      g.whole[k] = clear > 0;
+      g.clear[k] = clear > 0 ? clear - kMargin : 0;
     }
   }
   stall_grid_.cell = 2;
@@ -241,22 +253,44 @@ void DriveArea::Index() const {
   seen_.assign(ground.size(), 0);
 }
 
-bool DriveArea::SweepsOpenGround(const OpenCells& from, const OpenCells& to) const {
+bool DriveArea::SweepsOpenGround(const GroundRect& from, const GroundCheck& a, const GroundRect& to,
+                                 const GroundCheck& b) const {
+  // No point of the car moves further than its middle does and its far corner turns, with a
+  // unit to spare for where it turns about.
+  const float turn = std::abs(glm::radians(std::remainder(to.heading - from.heading, 360.0f)));
+  const float moves = glm::distance(from.center, to.center) + (glm::length(from.half) + 1) * turn;
+  if (a.clear > moves || b.clear > moves) return true;
   const int columns = ground_grid_.columns;
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    if (from[i] < 0 || to[i] < 0) return false;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    if (a.cells[i] < 0 || b.cells[i] < 0) return false;
     // Two cells side by side make a rectangle, which holds the straight way between.
-    const int dx = std::abs(from[i] % columns - to[i] % columns), dy = std::abs(from[i] / columns - to[i] / columns);
+    const int dx = std::abs(a.cells[i] % columns - b.cells[i] % columns), dy = std::abs(a.cells[i] / columns - b.cells[i] / columns);
     if (dx + dy > 1) return false;
   }
   return true;
 }
 
-float DriveArea::OffGround(const GroundRect& rect, OpenCells* open) const {
-  if (open) open->fill(-1);
+float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
+  if (check) {
+    check->clear = 0;
+    check->cells.fill(-1);
+  }
   if (ground.empty()) return 0;
   Index();
   const Grid& grid = ground_grid_;
+  {
+    // Deep inside the ground, the rectangle's middle tells it all.
+    const int column = static_cast<int>(std::floor((rect.center.x - grid.low.x) / grid.cell));
+    const int row = static_cast<int>(std::floor((rect.center.y - grid.low.y) / grid.cell));
+    if (grid.Contains(column, row)) {
+      const float reach = glm::length(rect.half);
+      const float clear = grid.clear[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(column)];
+      if (clear > reach) {
+        if (check) check->clear = clear - reach;
+        return 0;
+      }
+    }
+  }
   const auto corners = rect.Corners();
   float worst = 0;
   for (int i = 0; i < 8; ++i) {
@@ -268,7 +302,7 @@ float DriveArea::OffGround(const GroundRect& rect, OpenCells* open) const {
       // A triangle that holds the point lies in the point's own cell.
       const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(column);
       if (grid.whole[k]) {
-        if (open) (*open)[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
+        if (check) check->cells[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
         continue;
       }
       bool inside = false;

@@ -87,14 +87,19 @@ class DriveArea : public Component {
   static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0};
 
   // How far the rectangle's corners and the middles of its sides lie outside the ground.
-  // With `open`: for each of those points (corners first), the cell wholly on the ground it
-  // lies in, or -1.
-  using OpenCells = std::array<std::int32_t, 8>;
-  float OffGround(const GroundRect& rect, OpenCells* open = nullptr) const;
-  // True when a car moving between two places measured with OffGround keeps every corner and
-  // side middle in cells wholly on the ground (the same cell or side by side), so nothing
-  // between needs measuring.
-  bool SweepsOpenGround(const OpenCells& from, const OpenCells& to) const;
+  // What OffGround learnt of a rectangle on the way: how far inside the ground all of it lies
+  // at the least, where the grid tells that at once (else 0), or else the cell wholly on the
+  // ground each corner and side middle (corners first) lies in, or -1.
+  struct GroundCheck {
+    float clear = 0;
+    std::array<std::int32_t, 8> cells{};
+  };
+  float OffGround(const GroundRect& rect, GroundCheck* check = nullptr) const;
+  // True when a car moving between two rectangles measured with OffGround stays wholly on the
+  // ground: it moves less than one of them lies inside, or keeps every corner and side middle
+  // in cells wholly on the ground (the same cell or side by side). Nothing between needs
+  // measuring then.
+  bool SweepsOpenGround(const GroundRect& from, const GroundCheck& a, const GroundRect& to, const GroundCheck& b) const;
   // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
   // ones holding `start` or `goal`.
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
@@ -117,7 +122,8 @@ class DriveArea : public Component {
     float cell = 1;
     std::vector<std::uint32_t> start;  // per cell, into `items`; one more at the end
     std::vector<std::uint32_t> items;
-    std::vector<bool> whole;  // the cell lies wholly inside one of its items (ground only)
+    std::vector<bool> whole;  // the cell lies wholly on the ground (ground only)
+    std::vector<float> clear;  // and at least this far inside it
     bool Contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
   };
   void Index() const;

@@ -70,6 +70,9 @@ constexpr float kWidenings[] = {0, 1.2f};
 // kPatientFrames of waiting; one that strays further only where no way keeps to the ground.
 constexpr float kBrush = 0.1f;
 constexpr int kDeadlockFrames = 300;
+// A way this far off the ground at its worst is no way round a kerb's corner: it is measured
+// more coarsely from there on.
+constexpr float kFarOff = 0.5f;
 // A point of a drive this close to the mesh counts as on the lanes.
 constexpr float kOnGround = 0.3f;
 
@@ -431,33 +434,54 @@ void PathMover::Trace(DriveCandidate& way) const {
     way.runs.emplace_back(middle, reach);
   }
   if (const auto* area = scene().FindFirst<DriveArea>()) {
-    // Every point, and between two points near the kerb that both keep to the ground or only
-    // brush it, as the car is placed between them: a corner sweeping round the corner of a
-    // kerb dips off the ground and back within a few tenths of a unit. Between points further
-    // off, the way is not one a car takes while another fits, and the points tell enough.
-    DriveArea::OpenCells here{}, next{};
-    float off_here = way.route.empty() ? 0 : area->OffGround(footprint_->At(way.route.front().at, way.route.front().heading), &here);
-    way.offMost = std::max(way.offMost, off_here);
-    for (std::size_t i = 0; i + 1 < way.route.size(); ++i) {
-      const RoutePoint& a = way.route[i];
-      const RoutePoint& b = way.route[i + 1];
-      const float off_next = area->OffGround(footprint_->At(b.at, b.heading), &next);
-      way.offMost = std::max(way.offMost, off_next);
-      const int parts = std::max(off_here, off_next) < kBrush && !area->SweepsOpenGround(here, next)
-                            ? std::max(1, static_cast<int>(std::ceil(glm::distance(a.at, b.at) / kMeasureStep)))
-                            : 1;
-      float worst = off_here;
+    // Every other point, and near the kerb every point and the poses between two points that
+    // keep to the ground or only brush it, as the car is placed between them: a corner
+    // sweeping round the corner of a kerb dips off the ground and back within a few tenths of
+    // a unit. Where the ground round two points is open (DriveArea::SweepsOpenGround), nothing
+    // between needs measuring; between points further off, the way is not one a car takes
+    // while another fits, and the points tell enough.
+    const std::vector<RoutePoint>& r = way.route;
+    const auto off_between = [&](const RoutePoint& a, const RoutePoint& b) {
+      const int parts = std::max(1, static_cast<int>(std::ceil(glm::distance(a.at, b.at) / kMeasureStep)));
       const float turn = std::remainder(b.heading - a.heading, 360.0f);
+      float worst = 0;
       for (int k = 1; k < parts; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(parts);
         worst = std::max(worst, area->OffGround(footprint_->At(a.at + (b.at - a.at) * t, a.heading + turn * t)));
       }
-      way.offMost = std::max(way.offMost, worst);
-      if (worst > kFits) way.offGround += worst;
-      off_here = off_next;
-      here = next;
+      return worst;
+    };
+    if (!r.empty()) {
+      DriveArea::GroundCheck check_here, check_there;
+      GroundRect here = footprint_->At(r.front().at, r.front().heading);
+      float off_here = area->OffGround(here, &check_here);
+      way.offMost = std::max(way.offMost, off_here);
+      for (std::size_t i = 0; i + 1 < r.size();) {
+        const std::size_t j = std::min(i + 2, r.size() - 1);
+        const GroundRect there = footprint_->At(r[j].at, r[j].heading);
+        const float off_there = area->OffGround(there, &check_there);
+        way.offMost = std::max(way.offMost, off_there);
+        if (way.offMost >= kFarOff) {
+          // Too far off to be taken but to end a deadlock: every other point tells enough.
+          if (off_there > kFits) way.offGround += off_there * static_cast<float>(j - i);
+        } else if (!area->SweepsOpenGround(here, check_here, there, check_there)) {
+          float off_last = off_here;
+          for (std::size_t k = i + 1; k <= j; ++k) {
+            const float off_k = k == j ? off_there : area->OffGround(footprint_->At(r[k].at, r[k].heading));
+            float worst = off_last;
+            if (std::max(off_last, off_k) < kBrush) worst = std::max(worst, off_between(r[k - 1], r[k]));
+            way.offMost = std::max({way.offMost, worst, off_k});
+            if (worst > kFits) way.offGround += worst;
+            off_last = off_k;
+          }
+        }
+        i = j;
+        off_here = off_there;
+        check_here = check_there;
+        here = there;
+      }
+      if (off_here > kFits) way.offGround += off_here;
     }
-    if (off_here > kFits) way.offGround += off_here;
   }
 }
 

@@ -83,6 +83,41 @@ TEST(DriveAreaTest, OffGroundAgreesWithEveryTriangleOnTheGroundAtItsEdgesAndFarO
   EXPECT_GT(outside, 100);
 }
 
+// A car placed between two measured poses, as a drive places it between two points of its
+// route: where the area says the ground between is open, no pose between strays off it. Round
+// the lot's inside corners some steps dip off the ground between poses that are both on it;
+// those must never be called open.
+TEST(DriveAreaTest, GroundCalledOpenBetweenTwoPosesHoldsEveryPoseBetween) {
+  DriveArea area;
+  MakeLot(area);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> x(-14, 14), z(-4, 32), near(-3.5f, 3.5f), turn(-180, 180), step(-0.6f, 0.6f),
+      swing(-30, 30);
+  // Half of them round the lot's inside corners.
+  const glm::vec2 corners[] = {{11, 27}, {-11, 27}, {5.4f, 0}, {-5.4f, 0}};
+  int open = 0, dips = 0;
+  for (int n = 0; n < 12000; ++n) {
+    const glm::vec2 at = n % 2 ? glm::vec2(x(random), z(random)) : corners[(n / 2) % 4] + glm::vec2(near(random), near(random));
+    const GroundRect from{at, {1, 2.2f}, turn(random)};
+    const GroundRect to{from.center + glm::vec2(step(random), step(random)), from.half, from.heading + swing(random)};
+    DriveArea::GroundCheck a, b;
+    const bool on_both = area.OffGround(from, &a) == 0 && area.OffGround(to, &b) == 0;
+    float worst = 0;
+    for (int k = 1; k < 20; ++k) {
+      const float t = static_cast<float>(k) / 20;
+      const GroundRect between{from.center + (to.center - from.center) * t, from.half,
+                               from.heading + std::remainder(to.heading - from.heading, 360.0f) * t};
+      worst = std::max(worst, PlainOffGround(area, between));
+    }
+    if (on_both && worst > 0) ++dips;
+    if (!on_both || !area.SweepsOpenGround(from, a, to, b)) continue;
+    ++open;
+    EXPECT_EQ(worst, 0.0f) << "from " << from.center.x << ", " << from.center.y << " turned " << from.heading;
+  }
+  EXPECT_GT(open, 1000);
+  EXPECT_GT(dips, 0);
+}
+
 TEST(DriveAreaTest, EnteredNamesTheSameStallsInTheSameOrder) {
   DriveArea area;
   MakeLot(area);
