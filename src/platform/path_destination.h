@@ -41,4 +41,11 @@ class PathDestination : public Component {
   DestinationTarget target;
 };
 
+// On a target: a drive to it that does not end standing (the mover's `standsAtEnd` false)
+// arrives along the target's facing, over a straight last `run`, as a car leaves down a road.
+class ArriveAlong : public Component {
+ public:
+  float run = 3;
+};
+
 }  // namespace parklot

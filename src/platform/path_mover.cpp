@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -64,6 +65,8 @@ constexpr float kPullOuts[] = {0, 2.5f, 5};
 constexpr float kRunShares[] = {1, 0.75f, 0.5f, 0.3f};
 // How far the car may back up to get into a tight stall, tried shortest first.
 constexpr float kBackUps[] = {1.5f, 3, 4.5f};
+// Of the ways out, the first this many are also laid out lined up with a road out.
+constexpr std::size_t kLinedUpWays = 4;
 // Where no way out fits, the bends over the lanes are laid out this much wider.
 constexpr float kWidenings[] = {0, 1.2f};
 // A way that strays off the ground by no more than this at its worst may be taken after
@@ -320,30 +323,50 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       const int bend =
           std::remainder(glm::degrees(std::atan2(to.x, to.y)) - pivot_off.heading, 360.0f) >= 0 ? 1 : -1;
       NavMesh* mesh = FindNavMesh(scene());
-      for (const float widen : kWidenings) {
-        for (const WayOut& way : kWaysOut) {
-          std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
-          std::size_t reverse_to = 0;
-          if (way.back > 0 || way.turn > 0) {
-            for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
-              const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
-              corners.emplace_back(p.position.x, from.y, p.position.y);
-            }
-            const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
-            const float arc = glm::radians(way.turn) * turnRadius;
-            for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
-              const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
-              corners.emplace_back(p.position.x, from.y, p.position.y);
-            }
-            reverse_to = corners.size() - 1;
+      const ArriveAlong* along = target && !standsAtEnd && turnRadius > 0 ? target->GetComponent<ArriveAlong>() : nullptr;
+      if (along && along->run <= 0) along = nullptr;
+      // Straight back, round an arc, then over the lanes to the goal; or, `lined_up`, over the
+      // lanes and on round into a straight run along the target's facing.
+      const auto lay_out = [&](const WayOut& way, float widen, bool lined_up) {
+        std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
+        std::size_t reverse_to = 0;
+        const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
+        const float arc = glm::radians(way.turn) * turnRadius;
+        if (way.back > 0 || way.turn > 0) {
+          for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
+            const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
+            corners.emplace_back(p.position.x, from.y, p.position.y);
           }
-          std::vector<glm::vec3> lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
+          for (float d = 0.25f; d < arc + 0.125f; d += 0.25f) {
+            const GroundPose p = BackUp(straight, std::min(d, arc), turnRadius, bend);
+            corners.emplace_back(p.position.x, from.y, p.position.y);
+          }
+          reverse_to = corners.size() - 1;
+        }
+        std::vector<glm::vec3> lanes;
+        if (lined_up) {
+          const GroundPose there = way.turn > 0 ? BackUp(straight, arc, turnRadius, bend) : straight;
+          std::size_t backs = 0;
+          bool close = false;
+          lanes = Corners(there, from.y, goal, along->run, backs, close);
+          // One that backs up again, or is planned from close by, is no way on.
+          if (backs > 0 || close) return;
+        } else {
+          lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
           if (lanes.empty()) lanes = {corners.back(), goal};
           // A mesh that reaches only near the goal: the last stretch is driven straight at it.
           if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
           Widen(lanes, widen, mesh, areaMask);
-          corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
-          trace(pivot_off, std::move(corners), reverse_to);
+        }
+        corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
+        trace(pivot_off, std::move(corners), reverse_to);
+      };
+      for (const float widen : kWidenings) {
+        for (std::size_t i = 0; i < std::size(kWaysOut); ++i) {
+          // The first ways out are tried lined up with a road out first: where the road leaves
+          // no room to line up, the first few tell.
+          if (along && widen == 0 && i < kLinedUpWays) lay_out(kWaysOut[i], widen, true);
+          lay_out(kWaysOut[i], widen, false);
         }
       }
     }

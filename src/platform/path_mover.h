@@ -30,6 +30,9 @@
 // A drive may begin with a lead-in (`SetLeadIn`): poses the car backs through in a set time,
 // eased in, as a car backs out of a stall; it starts once the lead-in and the ground past it
 // are held, and is then driven without a stop.
+//
+// A drive that does not end standing, to a target with an `ArriveAlong`, takes a way that ends
+// on a straight run along the target's facing where one fits.
 
 #include "platform/drive_route.h"
 #include "platform/footprint.h"

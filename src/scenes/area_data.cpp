@@ -481,6 +481,11 @@ void ReadArea(Context& ctx, const json& root, AreaData& area) {
     Fields e(ctx, v, path);
     e.String("name", exit.name);
     e.Vector<2>("position", exit.position);
+    if (e.Find("heading", false)) {
+      float heading = 0;
+      e.Number("heading", heading, false);
+      exit.heading = heading;
+    }
     area.exits.push_back(exit);
   });
 

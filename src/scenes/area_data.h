@@ -91,6 +91,9 @@ struct GateData {
 struct ExitData {
   std::string name;
   glm::vec2 position{0};
+  // The way cars leave through it, as a place's heading; without one a car reaches the exit
+  // facing however its drive arrives.
+  std::optional<float> heading;
 };
 
 struct DispatcherData {

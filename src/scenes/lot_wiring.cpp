@@ -5,6 +5,7 @@
 #include "parking/car_standing_point.h"
 #include "parking/game_controller.h"
 #include "parking/parking_place.h"
+#include "platform/path_destination.h"
 #include "scenes/scene_art.h"
 
 #include <fmt/format.h>
@@ -80,6 +81,11 @@ GameObject& BuildDispatcher(Scene& scene, const DispatcherData& data, const std:
   for (const auto& exit : exits) {
     GameObject& object = scene.CreateObject(fmt::format("Exit {}", exit.name));
     object.SetPosition(art::OnGround(exit.position));
+    if (exit.heading) {
+      // Cars leave down the road, lined up with it.
+      object.SetLocalEulerAngles({0, *exit.heading, 0});
+      object.AddComponent<ArriveAlong>();
+    }
     dispatcher.exits.push_back(&object);
   }
   return dispatcher.gameObject();

@@ -1,6 +1,6 @@
 // The path mover driving like a car: turns no tighter than its radius, never turns on the
-// spot, lines up with its target's facing at the end, backs up into a tight stall, and gives
-// way to other footprints.
+// spot, lines up with its target's facing at the end (a stall's, or an exit's road out), backs
+// up into a tight stall, and gives way to other footprints.
 
 #include "platform/footprint.h"
 #include "platform/navigation.h"
@@ -110,6 +110,36 @@ TEST_F(CarDriveTest, EndsLinedUpWithTheStallAfterTurnsNoTighterThanItsRadius) {
     EXPECT_NEAR(car.position().z, 10, 0.15f);
     EXPECT_LT(std::abs(Wrap(HeadingOf(car) - 90)), 2.0f);
     scene().Destroy(car);
+    Frame();
+  }
+}
+
+// A car leaving through an exit with a road out drives onto the road lined up with it; without
+// one it arrives facing however its drive arrives.
+TEST_F(CarDriveTest, LeavesLinedUpWithAnExitThatHasARoadOut) {
+  BuildYard();
+  for (const bool road : {true, false}) {
+    SCOPED_TRACE(road ? "with a road out" : "without");
+    arrivals = 0;
+    GameObject& car = MakeCar({5, 0, 4}, 0);
+    auto* mover = car.GetComponent<PathMover>();
+    mover->standsAtEnd = false;
+    GameObject& exit = Stall({26, 0, 15}, 90);
+    if (road) exit.AddComponent<ArriveAlong>().run = 3;
+    car.GetComponent<PathDestination>()->target = &exit;
+    const Drive drive = RunUntilArrived(car);
+    ASSERT_EQ(arrivals, 1);
+    EXPECT_FALSE(drive.spunOnTheSpot);
+    EXPECT_LT(glm::distance(car.position(), exit.position()), 0.5f);
+    const float off_the_road = std::abs(Wrap(HeadingOf(car) - 90));
+    if (road) {
+      EXPECT_LT(off_the_road, 3.0f);
+      EXPECT_NEAR(car.position().z, 15, 0.15f);
+    } else {
+      EXPECT_GT(off_the_road, 15.0f);
+    }
+    scene().Destroy(car);
+    scene().Destroy(exit);
     Frame();
   }
 }

@@ -4,6 +4,7 @@
 #include "parking/car_pool.h"
 #include "parking/parking_place.h"
 #include "platform/fixture.h"
+#include "platform/path_destination.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "presentation/look_at_camera.h"
@@ -137,7 +138,15 @@ TEST_P(ShippedAreaScene, BuildsAndRunsHeadless) {
     EXPECT_NE(scene.FindObject("Bay " + std::to_string(bay.lineId), true), nullptr) << bay.lineId;
   }
   EXPECT_EQ(scene.FindObject("Next area gate", true) != nullptr, data.gate.has_value());
-  for (const auto& exit : data.exits) EXPECT_NE(scene.FindObject("Exit " + exit.name), nullptr);
+  for (const auto& exit : data.exits) {
+    GameObject* object = scene.FindObject("Exit " + exit.name);
+    ASSERT_NE(object, nullptr) << exit.name;
+    // An exit with a road out faces down it, and cars leave lined up with it.
+    EXPECT_EQ(object->GetComponent<ArriveAlong>() != nullptr, exit.heading.has_value()) << exit.name;
+    if (exit.heading) {
+      EXPECT_NEAR(std::remainder(HeadingOf(*object) - *exit.heading, 360.0f), 0, 0.01f) << exit.name;
+    }
+  }
   GameObject* ads = scene.FindObject("Ads manager");
   ASSERT_NE(ads, nullptr);
   EXPECT_NE(ads->GetComponent<AdsManager>(), nullptr);
