@@ -50,7 +50,7 @@ float DistanceOutside(const std::vector<GroundTriangle>& triangles, glm::vec2 po
 struct DriveCandidate {
   std::vector<RoutePoint> route;
   std::vector<GroundRect> cover;  // what the car covers from each point to the next
-  std::vector<std::array<glm::vec2, 3>> coverAxes;  // forward, right and half diagonal (x) of each
+  std::vector<glm::vec3> coverAxes;  // forward (x, y) and half diagonal (z) of each; right is (y, -x)
   glm::vec2 middle{0};            // a circle round all of that
   float reach = 0;
   // Circles round each run of kCoverRun covers: centre (x, y) and radius (z).

@@ -453,7 +453,7 @@ void PathMover::Trace(DriveCandidate& way) const {
     }
     const glm::vec2 middle = (low + high) * 0.5f;
     float reach = 0;
-    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k][2].x);
+    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k].z);
     way.runs.emplace_back(middle, reach);
   }
   if (const auto* area = scene().FindFirst<DriveArea>()) {
@@ -564,7 +564,7 @@ void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float
 }
 
 void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
-                       std::vector<std::array<glm::vec2, 3>>* axes) const {
+                       std::vector<glm::vec3>* axes) const {
   // What the car covers from each point to the next: the rectangle round both footprints,
   // square to the heading halfway between them. Each point's corners serve both its covers.
   const Footprint& foot = *footprint_;
@@ -600,7 +600,7 @@ void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundR
     rect.center = r * mid.x + f * mid.y;
     rect.half = (high - low) * 0.5f + glm::vec2(kRouteMargin);
     out.push_back(rect);
-    if (axes) axes->push_back({f, r, glm::vec2(glm::length(rect.half), 0)});
+    if (axes) axes->emplace_back(f, glm::length(rect.half));
     here = next;
   }
 }
@@ -632,10 +632,11 @@ const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
           }
         }
         const GroundRect& rect = way.cover[i];
-        const float near = body + way.coverAxes[i][2].x;
+        const float near = body + way.coverAxes[i].z;
         const glm::vec2 gap = rect.center - now.center;
         if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
-        if (OverlapWithAxes(rect, way.coverAxes[i][0], way.coverAxes[i][1], now, fb, rb)) return other;
+        const glm::vec2 f{way.coverAxes[i].x, way.coverAxes[i].y};
+        if (OverlapWithAxes(rect, f, {f.y, -f.x}, now, fb, rb)) return other;
       }
       continue;
     }

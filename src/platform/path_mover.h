@@ -112,9 +112,9 @@ class PathMover : public Component {
   // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
   void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
   // Appends the ground the car covers from each point of `route` to the next (the last: where
-  // it stands), and when asked each rectangle's forward and right axes and half diagonal.
+  // it stands), and when asked each rectangle's forward axis and half diagonal.
   void Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
-              std::vector<std::array<glm::vec2, 3>>* axes) const;
+              std::vector<glm::vec3>* axes) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
   bool Busy(const GroundRect& area) const;
