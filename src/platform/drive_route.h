@@ -86,7 +86,6 @@ class DriveArea : public Component {
   // it leaves at its sides (none at its mouth and back, which it may fill).
   static constexpr glm::vec2 kEdgeOfPaint{0.25f, 0};
 
-  // How far the rectangle's corners and the middles of its sides lie outside the ground.
   // What OffGround learnt of a rectangle on the way: how far inside the ground all of it lies
   // at the least, where the grid tells that at once (else 0), or else the cell wholly on the
   // ground each corner and side middle (corners first) lies in, or -1.
@@ -94,6 +93,8 @@ class DriveArea : public Component {
     float clear = 0;
     std::array<std::int32_t, 8> cells{};
   };
+  // How far the rectangle's corners and the middles of its sides lie outside the ground;
+  // `check`, when given, is filled in.
   float OffGround(const GroundRect& rect, GroundCheck* check = nullptr) const;
   // True when a car moving between two rectangles measured with OffGround stays wholly on the
   // ground: it moves less than one of them lies inside, or keeps every corner and side middle

@@ -21,11 +21,11 @@
 // up later) it picks the first that stays on the ground and meets no car standing on it, and
 // then drives that route exactly. While every way that fits is shut it waits. Where no way
 // fits, the ways that stray least off the ground count as fitting; a way that strays further
-// it takes only where the cars it waits for wait for it in turn. It holds the ground ahead of it before driving onto it
-// (footprint.h): enough to stop in, and never a stop on ground another car's route still
-// needs, so it holds a crossing whole or waits before it. Ground held by another car, or
-// covered by one, it waits for, for as long as it takes. Two cars can therefore never drive
-// into each other.
+// it takes only where the cars it waits for wait for it in turn. It holds the ground ahead of
+// it before driving onto it (footprint.h): enough to stop in, and never a stop on ground
+// another car's route still needs, so it holds a crossing whole or waits before it. Ground
+// held by another car, or covered by one, it waits for, for as long as it takes. Two cars can
+// therefore never drive into each other.
 //
 // A drive may begin with a lead-in (`SetLeadIn`): poses the car backs through in a set time,
 // eased in, as a car backs out of a stall; it starts once the lead-in and the ground past it
