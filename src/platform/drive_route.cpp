@@ -250,7 +250,6 @@ void DriveArea::Index() const {
     return std::pair{glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3])), glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]))};
   });
   near_.reserve(keepOut.size());
-  seen_.assign(ground.size(), 0);
 }
 
 bool DriveArea::SweepsOpenGround(const GroundRect& from, const GroundCheck& a, const GroundRect& to,
@@ -313,10 +312,19 @@ float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
       // The nearest edge, ring by ring of cells: outside the rings looked at so far everything
       // lies at least one cell less than their count away.
       const int most = std::max(grid.columns, grid.rows);
-      if (++query_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        query_ = 1;
+      // Each thread keeps its own marks, and its count of queries rises through every area
+      // it measures, so a mark left from another area is never taken for this query's.
+      thread_local struct {
+        std::vector<std::uint32_t> seen;  // the query that last measured each triangle
+        std::uint32_t query = 0;
+      } search;
+      if (search.seen.size() < ground.size()) search.seen.resize(ground.size(), 0);
+      if (++search.query == 0) {
+        std::fill(search.seen.begin(), search.seen.end(), 0);
+        search.query = 1;
       }
+      std::vector<std::uint32_t>& seen = search.seen;
+      const std::uint32_t query = search.query;
       for (int ring = 0; ring <= most && !(nearest <= static_cast<float>(ring - 1) * grid.cell); ++ring) {
         for (int r = row - ring; r <= row + ring; ++r) {
           const bool edge_row = r == row - ring || r == row + ring;
@@ -326,8 +334,8 @@ float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
             for (std::uint32_t j = grid.start[cell]; j < grid.start[cell + 1]; ++j) {
               // A triangle spans many cells: it is measured once.
               const std::uint32_t t = grid.items[j];
-              if (seen_[t] == query_) continue;
-              seen_[t] = query_;
+              if (seen[t] == query) continue;
+              seen[t] = query;
               nearest = std::min(nearest, EdgeDistance(ground[t], p));
             }
           }

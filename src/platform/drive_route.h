@@ -95,6 +95,7 @@ class DriveArea : public Component {
   };
   // How far the rectangle's corners and the middles of its sides lie outside the ground;
   // `check`, when given, is filled in.
+  // Safe from several threads at once once Index() has run.
   float OffGround(const GroundRect& rect, GroundCheck* check = nullptr) const;
   // True when a car moving between two rectangles measured with OffGround stays wholly on the
   // ground: it moves less than one of them lies inside, or keeps every corner and side middle
@@ -104,6 +105,10 @@ class DriveArea : public Component {
   // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
   // ones holding `start` or `goal`.
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
+
+  // Builds the grids the tests use, from `ground` and `keepOut`; they build them on first use,
+  // but ways measured on several threads need them built first.
+  void Index() const;
 
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
   // The same ways as laid out, before any car measured them: shared by cars of every size.
@@ -127,16 +132,12 @@ class DriveArea : public Component {
     std::vector<float> clear;  // and at least this far inside it
     bool Contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
   };
-  void Index() const;
   template <typename Box>
   static void Fill(Grid& grid, std::size_t count, Box box);
   mutable bool indexed_ = false;
   mutable Grid ground_grid_;
   mutable Grid stall_grid_;
   mutable std::vector<std::uint32_t> near_;  // scratch: stalls near one rectangle
-  // Scratch of the nearest-edge search: the query that last measured each triangle.
-  mutable std::vector<std::uint32_t> seen_;
-  mutable std::uint32_t query_ = 0;
 };
 
 }  // namespace parklot

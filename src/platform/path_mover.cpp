@@ -5,6 +5,7 @@
 #include "platform/fnv_hash.h"
 #include "platform/footprint.h"
 #include "platform/host.h"
+#include "platform/job_pool.h"
 #include "platform/path_destination.h"
 #include "platform/scene.h"
 #include "platform/turning_path.h"
@@ -386,10 +387,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   ChooseWay();
 }
 
-void PathMover::Trace(DriveCandidate& way) const {
-  if (way.traced) return;
-  way.traced = true;
-  auto* area = scene().FindFirst<DriveArea>();
+std::uint64_t PathMover::TraceKey(const DriveCandidate& way) const {
   // The same way for another car of the same size of turn is the same drive: traced once.
   std::uint64_t key = kFnv64Start;
   const auto mix = [&key](const void* data, std::size_t size) {
@@ -400,9 +398,56 @@ void PathMover::Trace(DriveCandidate& way) const {
                         static_cast<float>(way.reverseTo), static_cast<float>(way.lead.size())};
   mix(head, sizeof(head));
   mix(way.corners.data(), way.corners.size() * sizeof(glm::vec3));
-  if (const auto found = area ? area->traces.find(key) : decltype(area->traces.find(key)){};
-      area && found != area->traces.end()) {
-    way.route = found->second;
+  return key;
+}
+
+void PathMover::Trace(DriveCandidate& way) const {
+  if (way.traced) return;
+  way.traced = true;
+  auto* area = scene().FindFirst<DriveArea>();
+  const std::uint64_t key = TraceKey(way);
+  const auto found = area ? area->traces.find(key) : decltype(area->traces.find(key)){};
+  const bool known = area && found != area->traces.end();
+  TraceWay(way, area, known ? &found->second : nullptr);
+  if (area && !known) area->traces.emplace(key, way.route);
+}
+
+void PathMover::TraceAhead(std::size_t from) const {
+  JobPool& jobs = JobPool::Shared();
+  const std::size_t most = std::min<std::size_t>(jobs.threads(), kMostTraceBatch);
+  auto* area = scene().FindFirst<DriveArea>();
+  if (most <= 1 || !area) {
+    Trace((*ways_)[from]);
+    return;
+  }
+  // The next few untraced ways at once: a choice that goes on past the first mostly needs
+  // them, and one it never needs changes nothing but the room the kept drives take.
+  struct Job {
+    DriveCandidate* way;
+    std::uint64_t key;
+    const std::vector<RoutePoint>* known;
+  };
+  std::array<Job, kMostTraceBatch> batch{};
+  std::size_t count = 0;
+  for (std::size_t i = from; i < ways_->size() && count < most; ++i) {
+    DriveCandidate& way = (*ways_)[i];
+    if (way.traced) continue;
+    way.traced = true;
+    const std::uint64_t key = TraceKey(way);
+    const auto found = area->traces.find(key);
+    batch[count++] = {&way, key, found != area->traces.end() ? &found->second : nullptr};
+  }
+  area->Index();
+  jobs.Run(count, [&](std::size_t j) { TraceWay(*batch[j].way, area, batch[j].known); });
+  // Kept in the order a lone thread would have kept them; the same key twice is the same drive.
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!batch[j].known) area->traces.emplace(batch[j].key, batch[j].way->route);
+  }
+}
+
+void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::vector<RoutePoint>* known) const {
+  if (known) {
+    way.route = *known;
     // The layout is no longer needed once traced: its room goes back.
     std::vector<glm::vec3>().swap(way.corners);
     std::vector<RoutePoint>().swap(way.lead);
@@ -424,7 +469,6 @@ void PathMover::Trace(DriveCandidate& way) const {
       way.route.push_back(p);
     }
     if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
-    if (area) area->traces.emplace(key, way.route);
   }
   way.turning = 0;
   for (std::size_t i = 1; i < way.route.size(); ++i) {
@@ -456,7 +500,7 @@ void PathMover::Trace(DriveCandidate& way) const {
     for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k].z);
     way.runs.emplace_back(middle, reach);
   }
-  if (const auto* area = scene().FindFirst<DriveArea>()) {
+  if (area) {
     // Every other point, and near the kerb every point and the poses between two points that
     // keep to the ground or only brush it, as the car is placed between them: a corner
     // sweeping round the corner of a kerb dips off the ground and back within a few tenths of
@@ -691,7 +735,7 @@ bool PathMover::ChooseWay() {
     waits_for_.clear();
     for (std::size_t i = 0; i < ways_->size(); ++i) {
       DriveCandidate& way = (*ways_)[i];
-      Trace(way);
+      if (!way.traced) TraceAhead(i);
       if (limit < 0 ? way.offGround > 0 : way.offMost > limit) continue;
       if (first_fitting == ways_->size()) first_fitting = i;
       const Footprint* shut = WayShut(way);

@@ -104,6 +104,13 @@ class PathMover : public Component {
   bool ChooseWay();
   // Traces a way laid out but not yet driven in thought.
   void Trace(DriveCandidate& way) const;
+  // Traces the way at `from` and the next few untraced ones, on the shared job pool.
+  void TraceAhead(std::size_t from) const;
+  static constexpr std::size_t kMostTraceBatch = 8;
+  std::uint64_t TraceKey(const DriveCandidate& way) const;
+  // Drives and measures a way (`known`: its drive as traced before); touches nothing shared
+  // but what DriveArea's measures allow from several threads.
+  void TraceWay(DriveCandidate& way, const DriveArea* area, const std::vector<RoutePoint>* known) const;
   // The stalls and bays a traced way passes over (DriveCandidate::enters).
   const std::vector<int>& EntersOf(DriveCandidate& way) const;
   // A car that stands on the way, or one under way that will end up standing on it; nullptr

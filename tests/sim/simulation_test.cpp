@@ -1,6 +1,7 @@
 // The simulation the simulator tool runs, in process: replays, progress, the rules of the bot
 // as the game judges them, and runs that cannot start.
 
+#include "platform/job_pool.h"
 #include "platform/log.h"
 #include "sim/simulation.h"
 #include "state/preference_keys.h"
@@ -45,6 +46,25 @@ TEST_F(Simulation, TheSameSeedGivesTheSameTranscriptByteForByte) {
   ASSERT_TRUE(first.ok()) << first.errors.front();
   EXPECT_EQ(first.transcript, second.transcript);
   EXPECT_EQ(first.summary.stateHash, second.summary.stateHash);
+}
+
+TEST_F(Simulation, DrivesTracedOnManyThreadsPlayTheGameOneThreadPlays) {
+  // Area 4, where a car often finds no way out that fits and traces a drive's whole list.
+  SimulationOptions options = Options(120, 3);
+  options.startArea = 4;
+  JobPool one(1), many(4);
+  SimulationResult alone, shared;
+  {
+    const SharedJobPoolOverride use(one);
+    alone = RunSimulation(options);
+  }
+  {
+    const SharedJobPoolOverride use(many);
+    shared = RunSimulation(options);
+  }
+  ASSERT_TRUE(alone.ok()) << alone.errors.front();
+  EXPECT_EQ(alone.transcript, shared.transcript);
+  EXPECT_EQ(alone.summary.stateHash, shared.summary.stateHash);
 }
 
 TEST_F(Simulation, ADifferentSeedPlaysADifferentGame) {

@@ -1,0 +1,126 @@
+#include "platform/job_pool.h"
+
+#include "platform/log.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace parklot {
+namespace {
+
+// Set on a thread while it runs a job, so a job that asks for a batch of its own runs it
+// itself rather than wait on threads that wait on it.
+thread_local bool t_in_job = false;
+
+JobPool* g_override = nullptr;
+
+unsigned SharedThreads() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = std::min(cores, JobPool::kMostThreads);
+  if (const char* named = std::getenv("PARKLOT_JOBS"); named && *named) {
+    const std::string_view text(named);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc{} && end == text.data() + text.size() && value >= 1 && value <= 64) {
+      threads = value;
+    } else {
+      log::Error("PARKLOT_JOBS is '{}', not a count of threads from 1 to 64; using {}", text, threads);
+    }
+  }
+  return threads;
+}
+
+}  // namespace
+
+JobPool::JobPool(unsigned threads) {
+  const unsigned workers = std::max(1u, threads) - 1;
+  workers_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+JobPool::~JobPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void JobPool::TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t count) {
+  std::size_t done = 0;
+  const bool was_in_job = t_in_job;
+  t_in_job = true;
+  for (std::size_t i = next_.fetch_add(1, std::memory_order_relaxed); i < count;
+       i = next_.fetch_add(1, std::memory_order_relaxed)) {
+    job(i);
+    ++done;
+  }
+  t_in_job = was_in_job;
+  if (done == 0) return;
+  const std::lock_guard lock(mutex_);
+  finished_ += done;
+}
+
+void JobPool::Work() {
+  std::uint64_t seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || (job_ && batch_ != seen); });
+    if (stop_) return;
+    seen = batch_;
+    const FunctionRef<void(std::size_t)>& job = *job_;
+    const std::size_t count = count_;
+    ++joined_;
+    lock.unlock();
+    TakeJobs(job, count);
+    lock.lock();
+    // The caller may not return while a worker still holds its job.
+    if (--joined_ == 0) done_.notify_all();
+  }
+}
+
+void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
+  if (count == 0) return;
+  bool alone = workers_.empty() || count == 1 || t_in_job;
+  if (!alone) {
+    const std::lock_guard lock(mutex_);
+    if (running_) {
+      alone = true;
+    } else {
+      running_ = true;
+      job_ = &job;
+      count_ = count;
+      next_.store(0, std::memory_order_relaxed);
+      finished_ = 0;
+      ++batch_;
+    }
+  }
+  if (alone) {
+    const bool was_in_job = t_in_job;
+    t_in_job = true;
+    for (std::size_t i = 0; i < count; ++i) job(i);
+    t_in_job = was_in_job;
+    return;
+  }
+  wake_.notify_all();
+  TakeJobs(job, count);
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == count && joined_ == 0; });
+  job_ = nullptr;
+  running_ = false;
+}
+
+JobPool& JobPool::Shared() {
+  if (g_override) return *g_override;
+  static JobPool pool(SharedThreads());
+  return pool;
+}
+
+SharedJobPoolOverride::SharedJobPoolOverride(JobPool& pool) : previous_(g_override) { g_override = &pool; }
+
+SharedJobPoolOverride::~SharedJobPoolOverride() { g_override = previous_; }
+
+}  // namespace parklot

@@ -1,0 +1,68 @@
+#pragma once
+// Threads that share out a batch of independent jobs. The caller works on the batch too, and
+// Run returns only once every job is done, so what the jobs wrote is the caller's to read at
+// once. Which thread runs a job is left to chance: a job must give the same answer on any
+// thread, write only what no other job of its batch reads or writes, and not throw.
+
+#include "platform/function_ref.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace parklot {
+
+class JobPool {
+ public:
+  // `threads` counts the caller: 1 runs every job on the calling thread, in order.
+  explicit JobPool(unsigned threads);
+  ~JobPool();
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // The threads that work on a batch, the caller's included.
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  // Runs job(0) .. job(count - 1). Called from inside a job, or while another thread's batch
+  // runs, it runs them on the calling thread.
+  void Run(std::size_t count, FunctionRef<void(std::size_t)> job);
+
+  // The pool the game's systems share: one thread per core, at most kMostThreads, or as many
+  // as PARKLOT_JOBS names (1: none but the caller's).
+  static constexpr unsigned kMostThreads = 8;
+  static JobPool& Shared();
+
+ private:
+  void Work();
+  void TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t count);
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  bool running_ = false;  // a batch is out; a second caller runs its own
+  std::uint64_t batch_ = 0;
+  const FunctionRef<void(std::size_t)>* job_ = nullptr;
+  std::size_t count_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::size_t finished_ = 0;  // jobs of this batch done, under the mutex
+  unsigned joined_ = 0;       // workers still on this batch
+};
+
+// Makes JobPool::Shared() answer with `pool` while it lives: tests compare one thread with many.
+class SharedJobPoolOverride {
+ public:
+  explicit SharedJobPoolOverride(JobPool& pool);
+  ~SharedJobPoolOverride();
+  SharedJobPoolOverride(const SharedJobPoolOverride&) = delete;
+  SharedJobPoolOverride& operator=(const SharedJobPoolOverride&) = delete;
+
+ private:
+  JobPool* previous_;
+};
+
+}  // namespace parklot
