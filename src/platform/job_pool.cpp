@@ -16,6 +16,18 @@ thread_local bool t_in_job = false;
 
 JobPool* g_override = nullptr;
 
+// How long an idle worker watches for the next batch before it sleeps: some tens of
+// microseconds.
+constexpr int kWatchSpins = 1000;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 unsigned SharedThreads() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   unsigned threads = std::min(cores, JobPool::kMostThreads);
@@ -44,6 +56,7 @@ JobPool::~JobPool() {
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
+    published_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -59,32 +72,40 @@ void JobPool::TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t co
     ++done;
   }
   t_in_job = was_in_job;
-  if (done == 0) return;
-  const std::lock_guard lock(mutex_);
-  finished_ += done;
+  // Release: what the jobs wrote is seen by the caller that sees them finished.
+  if (done > 0) finished_.fetch_add(done, std::memory_order_release);
 }
 
 void JobPool::Work() {
-  std::uint64_t seen = 0;
-  std::unique_lock lock(mutex_);
+  std::uint64_t seen = 0;    // the last change of `published_` looked at
+  std::uint64_t joined = 0;  // the last batch worked on
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (job_ && batch_ != seen); });
+    for (int i = 0; i < kWatchSpins && published_.load(std::memory_order_acquire) == seen; ++i) CpuRelax();
+    std::unique_lock lock(mutex_);
+    if (!stop_ && published_.load(std::memory_order_relaxed) == seen) {
+      ++sleepers_;
+      wake_.wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
+      --sleepers_;
+    }
     if (stop_) return;
-    seen = batch_;
+    seen = published_.load(std::memory_order_relaxed);
+    // A batch already over, or one worked on, is not joined again.
+    if (!job_ || batch_ == joined) continue;
+    joined = batch_;
     const FunctionRef<void(std::size_t)>& job = *job_;
     const std::size_t count = count_;
     ++joined_;
     lock.unlock();
     TakeJobs(job, count);
     lock.lock();
-    // The caller may not return while a worker still holds its job.
-    if (--joined_ == 0) done_.notify_all();
+    --joined_;
   }
 }
 
 void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
   if (count == 0) return;
   bool alone = workers_.empty() || count == 1 || t_in_job;
+  bool sleepers = false;
   if (!alone) {
     const std::lock_guard lock(mutex_);
     if (running_) {
@@ -94,8 +115,10 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
       job_ = &job;
       count_ = count;
       next_.store(0, std::memory_order_relaxed);
-      finished_ = 0;
+      finished_.store(0, std::memory_order_relaxed);
       ++batch_;
+      published_.fetch_add(1, std::memory_order_release);
+      sleepers = sleepers_ > 0;
     }
   }
   if (alone) {
@@ -105,12 +128,22 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
     t_in_job = was_in_job;
     return;
   }
-  wake_.notify_all();
+  if (sleepers) wake_.notify_all();
   TakeJobs(job, count);
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return finished_ == count && joined_ == 0; });
-  job_ = nullptr;
-  running_ = false;
+  // The last jobs take a fraction of a millisecond: waited for awake.
+  while (finished_.load(std::memory_order_acquire) < count) CpuRelax();
+  // No worker may still hold the job once this returns, nor join after.
+  for (;;) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (joined_ == 0) {
+        job_ = nullptr;
+        running_ = false;
+        return;
+      }
+    }
+    CpuRelax();
+  }
 }
 
 JobPool& JobPool::Shared() {

@@ -40,17 +40,21 @@ class JobPool {
   void TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t count);
 
   std::vector<std::thread> workers_;
+  // Batches come in bursts a few microseconds apart, and waking a sleeping thread costs more
+  // than that: a worker watches `published_` for a while before it sleeps, and the caller
+  // wakes sleepers only when there are any.
+  std::atomic<std::uint64_t> published_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
   bool stop_ = false;
   bool running_ = false;  // a batch is out; a second caller runs its own
   std::uint64_t batch_ = 0;
   const FunctionRef<void(std::size_t)>* job_ = nullptr;
   std::size_t count_ = 0;
+  unsigned joined_ = 0;    // workers on this batch
+  unsigned sleepers_ = 0;  // workers asleep on `wake_`
   std::atomic<std::size_t> next_{0};
-  std::size_t finished_ = 0;  // jobs of this batch done, under the mutex
-  unsigned joined_ = 0;       // workers still on this batch
+  std::atomic<std::size_t> finished_{0};  // jobs of this batch done
 };
 
 // Makes JobPool::Shared() answer with `pool` while it lives: tests compare one thread with many.
