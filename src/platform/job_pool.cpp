@@ -95,7 +95,11 @@ void JobPool::Work() {
     const FunctionRef<void(std::size_t)>& job = *job_;
     const std::size_t count = count_;
     ++joined_;
+    // Each worker woken wakes the next while jobs are left for it, so the caller pays for
+    // one wake-up, not one per worker.
+    const bool wake_next = sleepers_ > 0 && next_.load(std::memory_order_relaxed) + 1 < count;
     lock.unlock();
+    if (wake_next) wake_.notify_one();
     TakeJobs(job, count);
     lock.lock();
     --joined_;
@@ -128,7 +132,7 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
     t_in_job = was_in_job;
     return;
   }
-  if (sleepers) wake_.notify_all();
+  if (sleepers) wake_.notify_one();
   TakeJobs(job, count);
   // The last jobs take a fraction of a millisecond: waited for awake.
   while (finished_.load(std::memory_order_acquire) < count) CpuRelax();

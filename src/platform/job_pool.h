@@ -42,7 +42,7 @@ class JobPool {
   std::vector<std::thread> workers_;
   // Batches come in bursts a few microseconds apart, and waking a sleeping thread costs more
   // than that: a worker watches `published_` for a while before it sleeps, and the caller
-  // wakes sleepers only when there are any.
+  // wakes one sleeper, if there is any, which wakes the next.
   std::atomic<std::uint64_t> published_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
