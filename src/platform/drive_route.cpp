@@ -140,8 +140,11 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
 
 void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route) {
-  PathFollower follower;
-  follower.Follow(std::move(corners), reverseTo);
+  // Each thread keeps its follower, so a trace takes no room for the follower's lists.
+  thread_local PathFollower follower;
+  follower.Clear();
+  follower.Yield(-1);
+  follower.Follow(corners, reverseTo);
   const auto point = [&](bool reverse) {
     const float s = route.empty() ? 0 : route.back().s + glm::distance(route.back().at, {pose.position.x, pose.position.z});
     return RoutePoint{{pose.position.x, pose.position.z}, HeadingOfRotation(pose.rotation), s, reverse};

@@ -416,12 +416,13 @@ void PathMover::TraceAhead(std::size_t from) const {
   JobPool& jobs = JobPool::Shared();
   const std::size_t most = std::min<std::size_t>(jobs.threads(), kMostTraceBatch);
   auto* area = scene().FindFirst<DriveArea>();
-  if (most <= 1 || !area) {
+  // The first way alone: it is often the one taken. Past it, the next few untraced ways at
+  // once: a choice that goes on past the first mostly needs them, and one it never needs
+  // changes nothing but the room the kept drives take.
+  if (most <= 1 || !area || from == 0) {
     Trace((*ways_)[from]);
     return;
   }
-  // The next few untraced ways at once: a choice that goes on past the first mostly needs
-  // them, and one it never needs changes nothing but the room the kept drives take.
   struct Job {
     DriveCandidate* way;
     std::uint64_t key;
@@ -455,12 +456,15 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     // Traced at one speed for every car: the shape of a drive, not how fast it is taken.
     const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
     const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
-    std::vector<RoutePoint> pivot;
+    // The drive about the back axle, in a list each thread keeps.
+    thread_local std::vector<RoutePoint> pivot;
+    pivot.clear();
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
     TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
     std::vector<glm::vec3>().swap(way.corners);
     way.route = std::move(way.lead);
+    way.route.reserve(way.route.size() + pivot.size());
     const float from_s = way.route.empty() ? 0 : way.route.back().s;
     for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
       RoutePoint p = pivot[i];
@@ -476,6 +480,8 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
   }
   way.cover.clear();
   way.coverAxes.clear();
+  way.cover.reserve(way.route.size());
+  way.coverAxes.reserve(way.route.size());
   Covers(way.route, way.cover, &way.coverAxes);
   if (!way.cover.empty()) {
     glm::vec2 low = way.cover.front().center, high = low;
@@ -488,6 +494,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
   }
   way.runs.clear();
+  way.runs.reserve((way.cover.size() + DriveCandidate::kCoverRun - 1) / DriveCandidate::kCoverRun);
   for (std::size_t from = 0; from < way.cover.size(); from += DriveCandidate::kCoverRun) {
     const std::size_t to = std::min(way.cover.size(), from + DriveCandidate::kCoverRun);
     glm::vec2 low = way.cover[from].center, high = low;
