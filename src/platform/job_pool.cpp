@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace parklot {
 namespace {
 
@@ -28,8 +32,19 @@ void CpuRelax() {
 #endif
 }
 
+// The cores this process may run on: a machine's count overstates them under taskset or
+// in a container held to a few.
+unsigned Cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned SharedThreads() {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = Cores();
   unsigned threads = std::min(cores, JobPool::kMostThreads);
   if (const char* named = std::getenv("PARKLOT_JOBS"); named && *named) {
     const std::string_view text(named);
