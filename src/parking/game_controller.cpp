@@ -16,6 +16,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <span>
 
 namespace parklot {
 namespace {
@@ -62,7 +63,7 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   lane.center = {bay.x, bay.z - kDriveInDistance * 0.5f};
   lane.half = {kRollInHalfWidth, kDriveInDistance * 0.5f + kRollInHalfLength};
   // The car waits below the screen as long as it takes; rolling in on a car would be worse.
-  while (!GroundFree(scene(), {lane}, nullptr)) co_await NextFrame();
+  while (!GroundFree(scene(), std::span(&lane, 1), nullptr)) co_await NextFrame();
   // Everything below happens within one frame, so runs never see each other half done.
   firstCar = false;
   if (!CarPool::instance) {

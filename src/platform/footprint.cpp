@@ -97,7 +97,7 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
   return cache.list;
 }
 
-bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+bool GroundClear(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except) {
   for (const Footprint* other : ActiveFootprints(scene)) {
     if (&other->gameObject() == except) continue;
     const GroundRect now = other->Now();
@@ -108,7 +108,7 @@ bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const
   return true;
 }
 
-bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except) {
+bool GroundFree(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except) {
   if (!GroundClear(scene, areas, except)) return false;
   for (const Footprint* other : ActiveFootprints(scene)) {
     if (&other->gameObject() == except || other->routeTicket == 0) continue;

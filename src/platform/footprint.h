@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace parklot {
@@ -124,11 +125,11 @@ class Footprint : public Component {
 const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene);
 
 // True when no active footprint of the scene other than `except`'s blocks any of `areas`.
-bool GroundClear(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
+bool GroundClear(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except);
 
 // The same, and no car under way still has to drive over any of `areas`: what a car that will
 // stand there for a while needs before it moves in.
-bool GroundFree(const Scene& scene, const std::vector<GroundRect>& areas, const GameObject* except);
+bool GroundFree(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except);
 
 // The turn about y of an object's forward direction, in degrees.
 float HeadingOf(const GameObject& object);
