@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <unistd.h>
+
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -61,19 +63,26 @@ unsigned SharedThreads() {
 
 }  // namespace
 
-JobPool::JobPool(unsigned threads) {
+JobPool::JobPool(unsigned threads) : owner_(static_cast<int>(getpid())) {
   const unsigned workers = std::max(1u, threads) - 1;
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 JobPool::~JobPool() {
+  if (getpid() != owner_) {
+    // A forked child has none of the threads to stop: its copies of them, and what they
+    // sleep on, are let go as they are.
+    new std::vector<std::thread>(std::move(workers_));
+    static_cast<void>(wake_.release());
+    return;
+  }
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
     published_.fetch_add(1, std::memory_order_release);
   }
-  wake_.notify_all();
+  wake_->notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -99,7 +108,7 @@ void JobPool::Work() {
     std::unique_lock lock(mutex_);
     if (!stop_ && published_.load(std::memory_order_relaxed) == seen) {
       ++sleepers_;
-      wake_.wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
+      wake_->wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
       --sleepers_;
     }
     if (stop_) return;
@@ -114,7 +123,7 @@ void JobPool::Work() {
     // one wake-up, not one per worker.
     const bool wake_next = sleepers_ > 0 && next_.load(std::memory_order_relaxed) + 1 < count;
     lock.unlock();
-    if (wake_next) wake_.notify_one();
+    if (wake_next) wake_->notify_one();
     TakeJobs(job, count);
     lock.lock();
     --joined_;
@@ -123,7 +132,7 @@ void JobPool::Work() {
 
 void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
   if (count == 0) return;
-  bool alone = workers_.empty() || count == 1 || t_in_job;
+  bool alone = workers_.empty() || count == 1 || t_in_job || getpid() != owner_;
   bool sleepers = false;
   if (!alone) {
     const std::lock_guard lock(mutex_);
@@ -147,7 +156,7 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
     t_in_job = was_in_job;
     return;
   }
-  if (sleepers) wake_.notify_one();
+  if (sleepers) wake_->notify_one();
   TakeJobs(job, count);
   // The last jobs take a fraction of a millisecond: waited for awake.
   while (finished_.load(std::memory_order_acquire) < count) CpuRelax();

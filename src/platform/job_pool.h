@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,8 +27,9 @@ class JobPool {
 
   // The threads that work on a batch, the caller's included.
   unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
-  // Runs job(0) .. job(count - 1). Called from inside a job, or while another thread's batch
-  // runs, it runs them on the calling thread.
+  // Runs job(0) .. job(count - 1). Called from inside a job, while another thread's batch
+  // runs, or in a child forked from the process that made the pool (which has none of its
+  // threads), it runs them on the calling thread.
   void Run(std::size_t count, FunctionRef<void(std::size_t)> job);
 
   // The pool the game's systems share: one thread per core, at most kMostThreads, or as many
@@ -40,19 +42,22 @@ class JobPool {
   void TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t count);
 
   std::vector<std::thread> workers_;
+  const int owner_ = 0;  // the process the workers run in
   // Batches come in bursts a few microseconds apart, and waking a sleeping thread costs more
   // than that: a worker watches `published_` for a while before it sleeps, and the caller
   // wakes one sleeper, if there is any, which wakes the next.
   std::atomic<std::uint64_t> published_{0};
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // On the heap, so a forked child can let it go: destroying it there would wait for ever on
+  // the parent's sleepers.
+  std::unique_ptr<std::condition_variable> wake_ = std::make_unique<std::condition_variable>();
   bool stop_ = false;
   bool running_ = false;  // a batch is out; a second caller runs its own
   std::uint64_t batch_ = 0;
   const FunctionRef<void(std::size_t)>* job_ = nullptr;
   std::size_t count_ = 0;
   unsigned joined_ = 0;    // workers on this batch
-  unsigned sleepers_ = 0;  // workers asleep on `wake_`
+  unsigned sleepers_ = 0;  // workers asleep on `*wake_`
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> finished_{0};  // jobs of this batch done
 };

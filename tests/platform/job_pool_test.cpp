@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -62,6 +66,28 @@ TEST(JobPool, TwoCallersAtOnceBothGetEveryJobDone) {
   other.join();
   EXPECT_EQ(sums[0].load(), 200L * 4950);
   EXPECT_EQ(sums[1].load(), 200L * 4950);
+}
+
+TEST(JobPool, AForkedChildRunsItsBatchesItselfAndLetsThePoolGo) {
+  auto pool = std::make_unique<JobPool>(4);
+  pool->Run(8, [](std::size_t) {});  // the workers are up and have worked
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child has none of the workers: it must neither wait for them nor join them.
+    std::vector<int> runs(100, 0);
+    pool->Run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+    pool.reset();
+    for (const int r : runs) {
+      if (r != 1) _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  pool->Run(8, [](std::size_t) {});  // and the parent's pool works on
 }
 
 TEST(JobPool, TheSharedPoolCanBeStoodInFor) {
