@@ -195,7 +195,11 @@ bool NavMesh::Build(const std::vector<NavArea>& areas, const NavMeshSettings& se
   cfg.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / cfg.ch));
   cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cfg.cs));
   cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
+  // Outlines keep within a cell of the eroded ground. Looser, whether the rounded clearance
+  // round a kerb's corner kept its middle or was cut straight across hung on how the regions
+  // fell elsewhere in the lot, and lanes round an island's end came a tenth of a unit nearer
+  // its kerb after a change across the lot.
+  cfg.maxSimplificationError = 1.0f;
   // Small pieces of ground still count: a single parking place is only a few cells wide.
   cfg.minRegionArea = 4;
   cfg.mergeRegionArea = 400;

@@ -4,6 +4,7 @@
 #include "parking/car_pool.h"
 #include "parking/parking_place.h"
 #include "platform/fixture.h"
+#include "platform/navigation.h"
 #include "platform/path_destination.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace parklot::area {
 namespace {
@@ -193,6 +196,32 @@ TEST_P(ShippedAreaScene, BuildsAndRunsHeadless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, ShippedAreaScene, ::testing::Range(1, kAreaFiles + 1));
+
+// Area 2's lanes run either side of an island and join over its end. Cars crossing from one
+// lane to the other turn round its two corners: the lanes' mesh keeps the clearance round them
+// rounded, not cut across, or those cars scrape the island's kerb.
+TEST(ShippedAreas, LanesOverTheEndOfAreaTwosIslandKeepClearOfItsCorners) {
+  if (ShippedAreas().count(2) == 0) GTEST_SKIP() << "area 2 is not shipped";
+  testing::HostFixture f;
+  RegisterScenes(*f.host, ShippedAreas());
+  f.host->LoadSceneNow(2);
+  f.Run(0.1);
+  NavMesh* mesh = FindNavMesh(f.scene());
+  ASSERT_NE(mesh, nullptr);
+  const std::vector<glm::vec2> corners{{-1.6f, 15.5f}, {1.6f, 15.5f}};
+  for (const float side : {-1.0f, 1.0f}) {
+    const NavPath path = mesh->CalculatePath({4.4f * side, 0, 10}, {-4.4f * side, 0, 10}, NavMesh::kAllAreas);
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    float nearest = std::numeric_limits<float>::max();
+    for (std::size_t i = 1; i < path.corners.size(); ++i) {
+      for (float t = 0; t <= 1; t += 0.01f) {
+        const glm::vec3 p = glm::mix(path.corners[i - 1], path.corners[i], t);
+        for (const glm::vec2& corner : corners) nearest = std::min(nearest, glm::distance(glm::vec2(p.x, p.z), corner));
+      }
+    }
+    EXPECT_GE(nearest, 1.0f) << "from the lane at x " << 4.4f * side;
+  }
+}
 
 TEST(SlotLooks, PricedSlotsShowTheirPriceAndFreeOnesTheirStall) {
   nlohmann::json json = testing::MinimalArea();
