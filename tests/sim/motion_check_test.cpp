@@ -1,8 +1,8 @@
 // The motion check over a few game minutes of bot play in each area: no car passes into
 // another, parked cars stand inside their stalls and straight in them, and the lot keeps
-// moving. How far cars stray off the ground is not yet held to zero: where no way keeps to the
-// ground, a car may brush the kerb by less than a tenth of a unit. It is held below that, and
-// printed and recorded.
+// moving. How far cars stray off the ground is not held to zero: where no way keeps to the
+// ground, a car may brush the kerb by a few hundredths of a unit (a few centimetres). It is
+// held below 0.05, and printed and recorded.
 
 #include "sim/simulation.h"
 
@@ -32,7 +32,7 @@ TEST_P(MotionCheckTest, ParkedCarsStandStraightInTheirStallsAndTheLotKeepsMoving
 
   EXPECT_EQ(m.overlaps, 0) << m.Line();
   EXPECT_EQ(m.overlap, 0.0f) << m.Line();
-  EXPECT_LT(m.offGround, 0.1f) << m.Line();
+  EXPECT_LT(m.offGround, 0.05f) << m.Line();
   EXPECT_GT(m.parkedFrames, 0) << "no car reached a place";
   EXPECT_LT(m.headingError, 5.0f);
   EXPECT_LT(m.outsideStall, 0.05f);
