@@ -60,6 +60,17 @@ struct DrawList {
   std::vector<const HudLayer*> huds;
   std::vector<PlacedCanvas> placed;  // the canvases in view, for their pass
 
+  // Where on the screen, in pixels, each world canvas and each sprite lying in the world was
+  // drawn: kept only when asked for, so a picture can be checked against what made it.
+  struct Drawn {
+    const GameObject* object;
+    glm::vec2 min;
+    glm::vec2 max;
+  };
+  bool noteDrawn = false;
+  std::vector<Drawn> drawnCanvases;
+  std::vector<Drawn> drawnSprites;
+
   void Clear();
 };
 void GatherDrawList(const Scene& scene, DrawList& list);
@@ -67,7 +78,7 @@ void GatherDrawList(const Scene& scene, DrawList& list);
 void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj);
 // `pixelsPerUnit` is the screen height of one world unit at a view depth of one, so texts are
 // drawn at about the size they show.
-void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit);
+void DrawWorldFlats(const DrawContext& ctx, DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit);
 void DrawCanvases(const DrawContext& ctx, DrawList& list, const Camera& camera, const Viewport& viewport);
 void DrawHuds(const DrawContext& ctx, const DrawList& list, const Viewport& viewport);
 void DrawParticles(const DrawContext& ctx, const Scene& scene, const glm::mat4& viewProj, float pixelsPerUnit);

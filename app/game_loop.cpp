@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 
 namespace parklot::app {
@@ -125,10 +126,13 @@ int GameLoop::Play() {
 int GameLoop::Screenshot(const LoopOptions& options) {
   for (int i = 0; i < options.frames; ++i) {
     if (!PollEvents()) return 1;
+    const bool last = i + 1 == options.frames;
+    renderer_.NoteDrawn(last && options.drawnBoxes);
     Frame(kFixedStep);
-    if (i + 1 == options.frames) {
+    if (last) {
       std::string error;
-      if (!WriteScreenshot(*options.screenshot, window_.drawableSize(), error)) {
+      if (!WriteScreenshot(*options.screenshot, window_.drawableSize(), error) ||
+          (options.drawnBoxes && !WriteDrawnBoxes(*options.drawnBoxes, error))) {
         std::cerr << "parklot: " << error << "\n";
         return 1;
       }
@@ -136,6 +140,23 @@ int GameLoop::Screenshot(const LoopOptions& options) {
     window_.Swap();
   }
   return 0;
+}
+
+bool GameLoop::WriteDrawnBoxes(const std::filesystem::path& file, std::string& error) const {
+  std::ofstream out(file);
+  const auto write = [&out](const char* kind, const std::vector<DrawList::Drawn>& drawn) {
+    for (const DrawList::Drawn& d : drawn) {
+      out << fmt::format("{} {} {:.1f} {:.1f} {:.1f} {:.1f}\n", kind, d.object->name(), d.min.x, d.min.y, d.max.x, d.max.y);
+    }
+  };
+  write("canvas", renderer_.drawnCanvases());
+  write("sprite", renderer_.drawnSprites());
+  out.close();
+  if (!out) {
+    error = fmt::format("cannot write the drawn boxes to {}", file.string());
+    return false;
+  }
+  return true;
 }
 
 int GameLoop::Benchmark(const LoopOptions& options) {

@@ -24,6 +24,7 @@ namespace parklot::app {
 
 struct LoopOptions {
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> drawnBoxes;  // with a screenshot: where its overlays and sprites lie
   int frames = 60;          // for a screenshot
   int benchmarkFrames = 0;  // above 0: a timing run
   std::chrono::steady_clock::time_point started;
@@ -43,6 +44,7 @@ class GameLoop {
   bool PollEvents();
   void Frame(float dt);
   int Play();
+  bool WriteDrawnBoxes(const std::filesystem::path& file, std::string& error) const;
   int Screenshot(const LoopOptions& options);
   int Benchmark(const LoopOptions& options);
 

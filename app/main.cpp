@@ -45,6 +45,7 @@ struct Options {
   bool seedGiven = false;
   bool debugView = false;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> drawnBoxes;
   int frames = 60;
   int benchmarkFrames = 0;
   bool verbose = false;
@@ -145,6 +146,7 @@ int RunGame(const Options& options, std::chrono::steady_clock::time_point starte
 
   app::LoopOptions loop;
   loop.screenshot = options.screenshot;
+  loop.drawnBoxes = options.drawnBoxes;
   loop.frames = options.frames;
   loop.benchmarkFrames = options.benchmarkFrames;
   loop.started = started;
@@ -181,6 +183,10 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->needs(screenshot)
       ->capture_default_str();
+  cli.add_option("--drawn-boxes", options.drawnBoxes,
+                 "Also write where on the screenshot each world overlay and each sprite lying in the world was drawn, "
+                 "a line each: kind, name, then left, top, right and bottom in pixels")
+      ->needs(screenshot);
   cli.add_option("--benchmark-frames", options.benchmarkFrames,
                  "Time this many frames of area 1 with every slot bought and the bays full, print the figures")
       ->check(CLI::PositiveNumber)

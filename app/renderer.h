@@ -35,6 +35,10 @@ class Renderer {
   void Draw(Scene& scene, const Viewport& viewport, const AdCard* card, const PauseCard* pause = nullptr);
   // The debug view over the world: navigation mesh, tap areas, footprints, planned paths.
   void ShowDebug(bool show) { show_debug_ = show; }
+  // Keeps, from the next frame on, where each world canvas and world sprite was drawn.
+  void NoteDrawn(bool note) { list_.noteDrawn = note; }
+  const std::vector<DrawList::Drawn>& drawnCanvases() const { return list_.drawnCanvases; }
+  const std::vector<DrawList::Drawn>& drawnSprites() const { return list_.drawnSprites; }
   bool showingDebug() const { return show_debug_; }
 
  private:

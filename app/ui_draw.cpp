@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace parklot::app {
 namespace {
@@ -29,8 +30,9 @@ float RelativeHeight(const GameObject& element, const GameObject& root) {
   return r != 0 ? std::abs(element.lossyScale().y / r) : 0;
 }
 
+// `drawn`, when given, grows round every rectangle drawn.
 void DrawTree(const DrawContext& ctx, const GameObject& object, const GameObject& root, const UiPlacement& placement,
-              float alpha) {
+              float alpha, UiBox* drawn = nullptr) {
   if (!object.activeInHierarchy() || object.isDestroyed()) return;
   if (const auto* group = object.GetComponent<OpacityGroup>(); group && group->enabled()) {
     alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
@@ -50,7 +52,10 @@ void DrawTree(const DrawContext& ctx, const GameObject& object, const GameObject
     style.shape = ShapeOfSprite(image->sprite);
     style.fill = FillOf(image->fillMethod);
     style.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
-    if (max.x > min.x && max.y > min.y) ctx.ScreenRect(min, max, style);
+    if (max.x > min.x && max.y > min.y) {
+      ctx.ScreenRect(min, max, style);
+      if (drawn) *drawn = {glm::min(drawn->min, min), glm::max(drawn->max, max)};
+    }
   }
   if (const auto* label = object.GetComponent<Label>(); label && label->enabled()) {
     glm::vec4 colour = label->colour;
@@ -58,7 +63,7 @@ void DrawTree(const DrawContext& ctx, const GameObject& object, const GameObject
     const float pixels = label->fontSize * placement.scale * RelativeHeight(object, root);
     ctx.ScreenText(label->text, pixels, min, max, label->align, colour);
   }
-  for (const GameObject* child : object.children()) DrawTree(ctx, *child, root, placement, alpha);
+  for (const GameObject* child : object.children()) DrawTree(ctx, *child, root, placement, alpha, drawn);
 }
 
 }  // namespace
@@ -107,7 +112,13 @@ void DrawCanvases(const DrawContext& ctx, DrawList& list, const Camera& camera, 
   });
   for (const DrawList::PlacedCanvas& p : placed) {
     const GameObject& root = p.canvas->gameObject();
-    DrawTree(ctx, root, root, p.where.placement, 1);
+    if (!list.noteDrawn) {
+      DrawTree(ctx, root, root, p.where.placement, 1);
+      continue;
+    }
+    UiBox drawn{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+    DrawTree(ctx, root, root, p.where.placement, 1, &drawn);
+    if (drawn.min.x <= drawn.max.x) list.drawnCanvases.push_back({&root, drawn.min, drawn.max});
   }
   ctx.quads.Flush();
 }

@@ -56,6 +56,8 @@ void DrawList::Clear() {
   canvases.clear();
   huds.clear();
   placed.clear();
+  drawnCanvases.clear();
+  drawnSprites.clear();
 }
 
 void GatherDrawList(const Scene& scene, DrawList& list) {
@@ -89,7 +91,7 @@ void DrawMeshes(const DrawContext& ctx, const DrawList& list, const glm::mat4& v
   ctx.meshes.DrawInOrder(ctx.solid);
 }
 
-void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit) {
+void DrawWorldFlats(const DrawContext& ctx, DrawList& list, const glm::mat4& viewProj, float pixelsPerUnit) {
   // Flats lie on the ground: they test against depth (cars hide them) but write none, so
   // among themselves hierarchy order decides what lies on top.
   glDepthMask(GL_FALSE);
@@ -100,7 +102,22 @@ void DrawWorldFlats(const DrawContext& ctx, const DrawList& list, const glm::mat
       style.colour = sprite->colour;
       style.shape = ShapeOfSprite(sprite->sprite);
       style.size = sprite->size;
-      ctx.GroundQuad(viewProj * glm::scale(world, glm::vec3(sprite->size.x, 1, sprite->size.y)), style);
+      const glm::mat4 mvp = viewProj * glm::scale(world, glm::vec3(sprite->size.x, 1, sprite->size.y));
+      ctx.GroundQuad(mvp, style);
+      if (list.noteDrawn) {
+        // The quad's corners as GroundQuad places them, from clip space to pixels.
+        glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+        bool behind = false;
+        for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+          const glm::vec4 clip = mvp * glm::vec4(c.x, 0, c.y, 1);
+          if (clip.w <= 0) behind = true;
+          const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+          const glm::vec2 px{(ndc.x + 1) * 0.5f * static_cast<float>(ctx.pixels.x), (1 - ndc.y) * 0.5f * static_cast<float>(ctx.pixels.y)};
+          low = glm::min(low, px);
+          high = glm::max(high, px);
+        }
+        if (!behind) list.drawnSprites.push_back({&flat->gameObject(), low, high});
+      }
     } else if (const auto* label = static_cast<const Label*>(flat); !label->text.empty()) {
       // The object's scale is in `world` already; it only counts here for the size drawn at.
       const float em = label->fontSize / 100;

@@ -6,9 +6,9 @@
 namespace parklot::area {
 namespace {
 
-constexpr glm::vec4 kPlate{0.08f, 0.09f, 0.11f, 0.9f};
+constexpr glm::vec4 kPlate = art::kOverlayPlate;
 constexpr glm::vec4 kOrder{0.55f, 0.25f, 0.85f, 1};
-constexpr glm::vec4 kVip{1.0f, 0.78f, 0.1f, 1};
+constexpr glm::vec4 kVip = art::kOverlayVip;
 constexpr glm::vec4 kBoost{0.25f, 0.85f, 0.35f, 1};
 constexpr glm::vec4 kBarBack{0.1f, 0.1f, 0.12f, 0.85f};
 

@@ -17,6 +17,16 @@ void BuyEverything(Preferences& store, const area::AreaData& area) {
   });
 }
 
+void BuyBaysAndFirstSlot(Preferences& store, const area::AreaData& area) {
+  store.WriteAtomically([&] {
+    for (const auto& bay : area.bays) store.SetInt(preference_keys::StandingPointPurchased(bay.lineId), 1);
+    if (!area.slots.empty()) store.SetInt(preference_keys::SlotPurchased(area.slots.front().id), 1);
+    store.SetInt(preference_keys::Level, 1);
+    store.SetInt(preference_keys::TutorialCompleted, 1);
+    store.SetInt(preference_keys::PurchaseTutorialCompleted, 1);
+  });
+}
+
 void StartInArea(Preferences& store, int area) { store.SetInt(preference_keys::Area, area - 1); }
 
 BayFill BaysWithWaitingCars(const Scene& scene) {

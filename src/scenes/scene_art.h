@@ -27,6 +27,9 @@ inline constexpr glm::vec4 kElectric{0.12f, 0.74f, 0.46f, 1};
 inline constexpr glm::vec4 kGas{0.95f, 0.50f, 0.10f, 1};
 inline constexpr glm::vec4 kRewardButton{0.20f, 0.70f, 0.30f, 1};
 inline constexpr glm::vec4 kCoin{1.0f, 0.80f, 0.15f, 1};
+// A car's overlay: the plate under its price and order, and a VIP offer's gold.
+inline constexpr glm::vec4 kOverlayPlate{0.08f, 0.09f, 0.11f, 0.9f};
+inline constexpr glm::vec4 kOverlayVip{1.0f, 0.78f, 0.1f, 1};
 inline constexpr glm::vec4 kHighlight{0.30f, 0.85f, 1.0f, 0.9f};
 
 // Ground sprites sit a hair above the ground so that they never fight it over depth; among

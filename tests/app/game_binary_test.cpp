@@ -4,10 +4,12 @@
 #include "app/game_process.h"
 
 #include "platform/fixture.h"
+#include "platform/preferences.h"
 #include "platform/recording.h"
 #include "platform/render.h"
 #include "platform/transform.h"
 #include "scenes/area_data.h"
+#include "scenes/lot_report.h"
 #include "scenes/recorded_run.h"
 #include "scenes/scene_art.h"
 
@@ -180,6 +182,100 @@ TEST(GameBinary, DrawsTheFirstAreaInItsWindow) {
   const glm::ivec2 panel = HudPoint({-150, 850}, size);
   const glm::ivec3 behind = picture.At(panel.x, panel.y);
   EXPECT_LT(behind.x + behind.y + behind.z, 3 * 60) << "the counter's dark plate at " << panel.x << "," << panel.y;
+}
+
+// What --drawn-boxes wrote: where the renderer put each world overlay and world sprite.
+struct DrawnBox {
+  std::string kind;
+  std::string name;
+  glm::vec2 min{0};
+  glm::vec2 max{0};
+};
+
+std::vector<DrawnBox> ReadDrawnBoxes(const std::filesystem::path& file) {
+  std::vector<DrawnBox> boxes;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    // The name may hold spaces: the four numbers are the last four words.
+    std::istringstream words(line);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    if (parts.size() < 6) continue;
+    DrawnBox box;
+    box.kind = parts.front();
+    for (std::size_t i = 1; i + 4 < parts.size(); ++i) box.name += (i > 1 ? " " : "") + parts[i];
+    const std::size_t n = parts.size();
+    box.min = {std::stof(parts[n - 4]), std::stof(parts[n - 3])};
+    box.max = {std::stof(parts[n - 2]), std::stof(parts[n - 1])};
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+bool Intersect(const DrawnBox& a, const DrawnBox& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+int CountNear(const Picture& p, const DrawnBox& box, glm::ivec3 colour, int tolerance) {
+  int count = 0;
+  for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y) {
+    for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x) {
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), colour, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+// Two bays of area 1 with their cars waiting, the second a VIP offer, and the next slot's
+// price sign showing: in the picture the game draws, the two cars' overlays keep off each
+// other and off every price sign, and stay inside the window.
+TEST(GameBinary, TwoWaitingCarsOverlaysOneOfThemAVipOfferKeepApartInThePicture) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.up()) << display.error();
+  TempFolder folder;
+  const auto save = folder.path() / "save";
+  std::filesystem::create_directories(save);
+  const area::Loaded loaded = area::LoadArea(kAreas / "area1.json");
+  ASSERT_TRUE(loaded.area);
+  {
+    const auto store = OpenPreferencesFile(save / "progress.sqlite");
+    BuyBaysAndFirstSlot(*store, *loaded.area);
+  }
+  // Every second car a VIP: the bays' two cars are the first and the second.
+  std::ofstream(save / "tuning.json") << R"({"vip_car_freq": 2})";
+  const auto shot = folder.path() / "bays.png";
+  const auto boxes_file = folder.path() / "bays.txt";
+  const GameRun run = RunGame({"--data-dir", save.string(), "--seed", "1", "--screenshot", shot.string(),
+                               "--drawn-boxes", boxes_file.string(), "--frames", "300"},
+                              QuietGameOn(display.display()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Picture picture = Load(shot);
+  ASSERT_NE(picture.pixels, nullptr);
+
+  std::vector<DrawnBox> overlays, signs;
+  for (const DrawnBox& box : ReadDrawnBoxes(boxes_file)) {
+    if (box.kind == "canvas" && box.name == "Overlay") overlays.push_back(box);
+    if (box.kind == "sprite" && box.name == "Sign") signs.push_back(box);
+  }
+  ASSERT_EQ(overlays.size(), 2u) << "a car waiting at each bay";
+  ASSERT_FALSE(signs.empty()) << "the next slot's price sign";
+  const auto where = [](const DrawnBox& b) {
+    return fmt::format("({:.0f}, {:.0f})-({:.0f}, {:.0f})", b.min.x, b.min.y, b.max.x, b.max.y);
+  };
+  int vip = 0;
+  for (const DrawnBox& overlay : overlays) {
+    EXPECT_GE(overlay.min.x, 0) << where(overlay);
+    EXPECT_GE(overlay.min.y, 0) << where(overlay);
+    EXPECT_LE(overlay.max.x, picture.width) << where(overlay);
+    EXPECT_LE(overlay.max.y, picture.height) << where(overlay);
+    for (const DrawnBox& sign : signs) EXPECT_FALSE(Intersect(overlay, sign)) << where(overlay) << " on " << where(sign);
+    // What the boxes say is what the picture shows: each holds its price plate.
+    EXPECT_GT(CountNear(picture, overlay, Bytes(area::art::kOverlayPlate), 12), 200) << where(overlay);
+    // The VIP badge's gold, told from the price coin's (five and twelve steps off).
+    vip += CountNear(picture, overlay, Bytes(area::art::kOverlayVip), 3) > 200 ? 1 : 0;
+  }
+  EXPECT_FALSE(Intersect(overlays[0], overlays[1])) << where(overlays[0]) << " and " << where(overlays[1]);
+  EXPECT_EQ(vip, 1) << "one of the two is a VIP offer";
 }
 
 // The test's X server runs no window manager, so nothing answers a request for full screen:
