@@ -1,6 +1,7 @@
 // One frame of a busy scene: 1,000 objects with an every-frame callback and 1,000 running
 // tweens. Also counts heap allocations in steady-state frames, which should be none.
 
+#include "allocation_count.h"
 #include "platform/host.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,8 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+long parklot::bench::AllocationsSoFar() { return allocations.load(); }
 
 namespace parklot {
 namespace {

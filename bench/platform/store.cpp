@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "platform/preferences.h"
 
 namespace parklot {
@@ -155,6 +156,11 @@ void BM_WriteIntStoreVsSqlite(benchmark::State& state) {
   int value = 0;
   Interleave(
       state, [&] { prefs->SetInt(kBenchKey, ++value); }, [&] { db.Upsert(kBenchKey, ++value); });
+  // The heap allocations of one write of the store, SQLite's own (its malloc) not counted.
+  constexpr int kCounted = 200;
+  const long before = bench::AllocationsSoFar();
+  for (int i = 0; i < kCounted; ++i) prefs->SetInt(kBenchKey, ++value);
+  state.counters["store_allocs_per_write"] = static_cast<double>(bench::AllocationsSoFar() - before) / kCounted;
 }
 BENCHMARK(BM_WriteIntStoreVsSqlite)->Iterations(40);
 

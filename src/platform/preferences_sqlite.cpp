@@ -188,6 +188,22 @@ class FilePreferences final : public Preferences {
       batch_.keys.emplace(key);
       return;
     }
+    // The common write: one value, with nothing waiting to be written again, is one statement
+    // (with the header's count, one transaction), written without a list of keys (a heap node
+    // a write).
+    if (pending_.empty()) {
+      const bool ok = header_due_ ? Step(begin_.get()) && Store(key) && BumpCommitCount() && Step(commit_.get())
+                                  : Store(key);
+      if (ok) {
+        Written();
+        return;
+      }
+      Change change;
+      change.keys.emplace(key);
+      Failed(change);
+      pending_.push_back(std::move(change));
+      return;
+    }
     Change change;
     change.keys.emplace(key);
     Save(std::move(change));
@@ -244,11 +260,20 @@ class FilePreferences final : public Preferences {
       ok = ok && (!header_due_ || BumpCommitCount()) && Step(commit_.get());
     }
     if (ok) {
-      header_due_ = false;
-      Committed();
-      if (++since_checkpoint_ >= kCommitsPerCheckpoint) Checkpoint();
+      Written();
       return true;
     }
+    Failed(change);
+    return false;
+  }
+
+  void Written() {
+    header_due_ = false;
+    Committed();
+    if (++since_checkpoint_ >= kCommitsPerCheckpoint) Checkpoint();
+  }
+
+  void Failed(const Change& change) {
     const std::string cause = DescribeSaveProblem(db_.get(), last_rc_);
     if (!sqlite3_get_autocommit(db_.get())) Step(rollback_.get());
     if (!failing_) {
@@ -257,7 +282,6 @@ class FilePreferences final : public Preferences {
                  "writing works again",
                  What(change), file_, cause);
     }
-    return false;
   }
 
   static std::string What(const Change& change) {
@@ -301,8 +325,10 @@ class FilePreferences final : public Preferences {
 
   bool BumpCommitCount() {
     commits_ = commits_ == std::numeric_limits<std::int32_t>::max() ? 1 : commits_ + 1;
-    const std::string sql = fmt::format("PRAGMA user_version = {}", commits_);
-    const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
+    // On the stack: a write allocates nothing of its own.
+    char sql[48];
+    *fmt::format_to_n(sql, sizeof(sql) - 1, "PRAGMA user_version = {}", commits_).out = '\0';
+    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) last_rc_ = rc;
     return rc == SQLITE_OK;
   }
