@@ -29,9 +29,14 @@ namespace {
 
 const std::filesystem::path kAreas = std::filesystem::path(PARKLOT_SOURCE_DIR) / "data" / "areas";
 
-// The sanitizers of a test build would report the graphics driver's own leaks at exit.
-const std::map<std::string, std::string> kQuietGame{{"ASAN_OPTIONS", "detect_leaks=0"},
-                                                    {"SDL_AUDIODRIVER", "dummy"}};
+// The sanitizers of a test build would report the graphics driver's own leaks at exit. With no
+// session bus named, the bus library forks a child to start one through the X server while the
+// game's sound thread runs, and under the sanitizers that child can hang, and the game with it:
+// the bus named here does not exist, so the game goes on without one at once.
+const std::map<std::string, std::string> kQuietGame{
+    {"ASAN_OPTIONS", "detect_leaks=0"},
+    {"SDL_AUDIODRIVER", "dummy"},
+    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/parklot-test-bus"}};
 
 // A quiet game on the test's own X server, with SDL free to pick it.
 std::map<std::string, std::string> QuietGameOn(const std::string& display) {

@@ -21,6 +21,8 @@ done
 mv "$build/data" "$build/data.aside"
 # Mesa and fontconfig keep allocations until exit; memory errors are still caught.
 export ASAN_OPTIONS=detect_leaks=0
+# No session bus to start: the bus library would fork a child to start one, which can hang.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/parklot-test-bus
 
 "$prefix/games/parklot" --version | grep -qx 'parklot [0-9.]*' || { echo "no version from parklot"; exit 1; }
 last=$("$prefix/games/parklot_sim" --seconds 60 --seed 2 | tail -n 1)
