@@ -162,7 +162,10 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
   const glm::vec3 along = target->forward();
   const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * run_length;
   const GroundPose run{Flat(run_start), heading};
-  std::vector<glm::vec3> lanes = PlanDrive(mesh, from, run_start, areaMask);
+  // The lanes and the turns are worked in lists this thread keeps: only the corners handed
+  // back take room, and that once.
+  thread_local std::vector<glm::vec3> lanes;
+  PlanDrive(mesh, from, run_start, areaMask, lanes);
   if (lanes.empty()) lanes = {from, run_start};
   if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
@@ -174,9 +177,11 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
     }
   };
   if (join.found) {
+    thread_local TurningPath turns;
+    const bool turned = ShortestTurningPath({join.at, join.heading}, run, turnRadius, turns);
+    corners.reserve(join.leg + (turned ? turns.points.size() : 0) + 2);
     corners.assign(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(join.leg));
-    const auto turns = ShortestTurningPath({join.at, join.heading}, run, turnRadius);
-    if (turns) add(turns->points);
+    if (turned) add(turns.points);
   } else {
     // Close by, planned from the car itself: when the turns alone would loop round, the car
     // first backs up a little, as a driver does to get into a tight stall.
@@ -205,6 +210,7 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
       }
     }
     if (!best) best = ShortestTurningPath(here, run, turnRadius);
+    corners.reserve(best_back.size() + (best ? best->points.size() : 0) + 2);
     add(best_back);
     if (!best_back.empty()) reverse_to = corners.size() - 1;
     if (best) add(best->points);
@@ -329,10 +335,13 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       // Straight back, round an arc, then over the lanes to the goal; or, `lined_up`, over the
       // lanes and on round into a straight run along the target's facing.
       const auto lay_out = [&](const WayOut& way, float widen, bool lined_up) {
-        std::vector<glm::vec3> corners{{pivot_off.position.x, from.y, pivot_off.position.y}};
+        std::vector<glm::vec3> corners;
         std::size_t reverse_to = 0;
         const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
         const float arc = glm::radians(way.turn) * turnRadius;
+        // Room for the back-up's points at once; the lanes come after.
+        corners.reserve(static_cast<std::size_t>((way.back + arc) / 0.25f) + 4);
+        corners.emplace_back(pivot_off.position.x, from.y, pivot_off.position.y);
         if (way.back > 0 || way.turn > 0) {
           for (float d = 0.25f; d < way.back + 0.125f; d += 0.25f) {
             const GroundPose p = BackUp(pivot_off, std::min(d, way.back), turnRadius, 0);
@@ -344,7 +353,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
           }
           reverse_to = corners.size() - 1;
         }
-        std::vector<glm::vec3> lanes;
+        thread_local std::vector<glm::vec3> lanes;
+        lanes.clear();
         if (lined_up) {
           const GroundPose there = way.turn > 0 ? BackUp(straight, arc, turnRadius, bend) : straight;
           std::size_t backs = 0;
@@ -353,12 +363,13 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
           // One that backs up again, or is planned from close by, is no way on.
           if (backs > 0 || close) return;
         } else {
-          lanes = PlanDrive(mesh, corners.back(), goal, areaMask);
+          PlanDrive(mesh, corners.back(), goal, areaMask, lanes);
           if (lanes.empty()) lanes = {corners.back(), goal};
           // A mesh that reaches only near the goal: the last stretch is driven straight at it.
           if (glm::distance(Flat(lanes.back()), Flat(goal)) > arrivalDistance) lanes.push_back(goal);
           Widen(lanes, widen, mesh, areaMask);
         }
+        corners.reserve(corners.size() + lanes.size());
         corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
         trace(pivot_off, std::move(corners), reverse_to);
       };
