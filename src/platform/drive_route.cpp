@@ -138,7 +138,7 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
   return out;
 }
 
-void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
+void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route) {
   // Each thread keeps its follower, so a trace takes no room for the follower's lists.
   thread_local PathFollower follower;

@@ -33,7 +33,7 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
 // Appends to `route` where a car following `corners` with `drive` would go from `pose` if
 // nothing held it up, a point every `step` units of travel, and ends `arrival` short of the
 // last corner, as a drive arrives. The first corner is taken as the start, as by the follower.
-void TraceDrive(DrivePose pose, std::vector<glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
+void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route);
 
 // The ground's triangles, seen from above.
@@ -61,13 +61,18 @@ struct DriveCandidate {
   float turning = 0;  // degrees turned in all, either way: above a full turn it loops
   std::vector<int> enters;  // worked out only when a choice needs it
   bool entersKnown = false;
-  // How it is laid out, until it is traced.
+  // How it is laid out, until it is traced. A car of another size measures the same layout:
+  // its copy names the way it was laid out as (`laidOut`), which holds the corners and the
+  // lead, and holds none of its own.
   bool traced = false;
   GroundPose from;
   float y = 0;
   std::vector<glm::vec3> corners;
   std::size_t reverseTo = 0;
   std::vector<RoutePoint> lead;
+  const DriveCandidate* laidOut = nullptr;
+  const std::vector<glm::vec3>& layoutCorners() const { return laidOut ? laidOut->corners : corners; }
+  const std::vector<RoutePoint>& layoutLead() const { return laidOut ? laidOut->lead : lead; }
   glm::vec2 start{0};
   glm::vec2 goal{0};
   float goalHeading = 0;
@@ -110,6 +115,7 @@ class DriveArea : public Component {
   // but ways measured on several threads need them built first.
   void Index() const;
 
+  // Per start, goal and car size: the ways, copies of a layout (below) that name it.
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
   // The same ways as laid out, before any car measured them: shared by cars of every size.
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> layouts;

@@ -283,9 +283,26 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   const std::uint64_t hash = key.Hash();
   auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
   const std::uint64_t layout_hash = layout_key.Hash();
+  // A car's own ways name the layout's: they are measured apart, but laid out once.
+  const auto copies_of = [](const std::vector<DriveCandidate>& laid) {
+    std::vector<DriveCandidate> ways(laid.size());
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+      const DriveCandidate& from = laid[i];
+      DriveCandidate& way = ways[i];
+      way.from = from.from;
+      way.y = from.y;
+      way.reverseTo = from.reverseTo;
+      way.start = from.start;
+      way.goal = from.goal;
+      way.goalHeading = from.goalHeading;
+      way.inStall = from.inStall;
+      way.laidOut = &from;
+    }
+    return ways;
+  };
   if (area && found == area->kept.end()) {
     if (const auto laid = area->layouts.find(layout_hash); laid != area->layouts.end()) {
-      found = area->kept.emplace(hash, laid->second).first;
+      found = area->kept.emplace(hash, copies_of(laid->second)).first;
     }
   }
   if (!area || found == area->kept.end()) {
@@ -386,8 +403,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       local_ways_ = std::move(ways);
       ways_ = &local_ways_;
     } else {
-      area->layouts.emplace(layout_hash, ways);
-      found = area->kept.emplace(hash, std::move(ways)).first;
+      const auto laid = area->layouts.emplace(layout_hash, std::move(ways)).first;
+      found = area->kept.emplace(hash, copies_of(laid->second)).first;
     }
   }
   if (area) ways_ = &found->second;
@@ -406,9 +423,10 @@ std::uint64_t PathMover::TraceKey(const DriveCandidate& way) const {
   };
   const float head[] = {way.from.position.x, way.from.position.y, way.from.heading, way.goal.x, way.goal.y,
                         way.goalHeading, pivotBack, turnRadius, static_cast<float>(way.inStall),
-                        static_cast<float>(way.reverseTo), static_cast<float>(way.lead.size())};
+                        static_cast<float>(way.reverseTo), static_cast<float>(way.layoutLead().size())};
   mix(head, sizeof(head));
-  mix(way.corners.data(), way.corners.size() * sizeof(glm::vec3));
+  const std::vector<glm::vec3>& corners = way.layoutCorners();
+  mix(corners.data(), corners.size() * sizeof(glm::vec3));
   return key;
 }
 
@@ -472,10 +490,15 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     pivot.clear();
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
-    TraceDrive(at, std::move(way.corners), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
+    TraceDrive(at, way.layoutCorners(), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
     std::vector<glm::vec3>().swap(way.corners);
-    way.route = std::move(way.lead);
-    way.route.reserve(way.route.size() + pivot.size());
+    if (way.laidOut) {
+      way.route.reserve(way.layoutLead().size() + pivot.size());
+      way.route.assign(way.layoutLead().begin(), way.layoutLead().end());
+    } else {
+      way.route = std::move(way.lead);
+      way.route.reserve(way.route.size() + pivot.size());
+    }
     const float from_s = way.route.empty() ? 0 : way.route.back().s;
     for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
       RoutePoint p = pivot[i];
