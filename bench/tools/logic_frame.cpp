@@ -40,12 +40,17 @@ namespace parklot {
 namespace {
 
 // The first area with everything bought, played by the bot for three minutes first, so the lot is
-// full and cars drive in, park, pay and leave during the minute measured; the bot buys the gate
-// to the next area only later. Only the host's frame is counted, not the bot's look at the screen.
+// full and cars drive in, park, pay and leave during the minute measured. Its gate is priced out
+// of the bot's reach: buying it loads the next area, which is no steady frame (with the shipped
+// price the bot bought it within the minute). Only the host's frame is counted, not the bot's
+// look at the screen.
 void BM_LogicFrameOfAFullArea(benchmark::State& state) {
   ResetRunStatics();
   log::SetEcho(false);
-  const area::LoadedFolder folder = area::LoadAreaFolder(SimulationOptions{}.areasDir);
+  area::LoadedFolder folder = area::LoadAreaFolder(SimulationOptions{}.areasDir);
+  for (auto& [number, data] : folder.areas) {
+    if (data.gate) data.gate->price = 1e9f;
+  }
   auto clock = std::make_shared<ManualWallClock>(TicksFromDate(2026, 1, 1, 12));
   Host::Config config;
   config.seed = 1;
@@ -67,6 +72,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
     log::TakeLines();
   };
   while (host.time().gameTime < 180) frame(nullptr);
+  const int area_shown = host.scene().buildIndex();
 
   long counted = 0;
   long frames = 0;
@@ -74,6 +80,7 @@ void BM_LogicFrameOfAFullArea(benchmark::State& state) {
     frame(&counted);
     ++frames;
   }
+  if (host.scene().buildIndex() != area_shown) state.SkipWithError("the area changed during the minute measured");
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(counted) / static_cast<double>(frames));
   state.counters["objects"] = static_cast<double>(host.scene().ObjectCount());
   state.counters["every_frame"] = static_cast<double>(host.scene().frameCallbackCount());
