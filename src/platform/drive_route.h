@@ -111,8 +111,8 @@ class DriveArea : public Component {
   // ones holding `start` or `goal`.
   void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
 
-  // Builds the grids the tests use, from `ground` and `keepOut`; they build them on first use,
-  // but ways measured on several threads need them built first.
+  // Builds the grids OffGround and Entered look things up in, from `ground` and `keepOut`. They
+  // build them on first use, but ways measured on several threads need them built first.
   void Index() const;
 
   // Per start, goal and car size: the ways, copies of a layout (below) that name it.
