@@ -478,9 +478,6 @@ void PathMover::TraceAhead(std::size_t from) const {
 void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::vector<RoutePoint>* known) const {
   if (known) {
     way.route = *known;
-    // The layout is no longer needed once traced: its room goes back.
-    std::vector<glm::vec3>().swap(way.corners);
-    std::vector<RoutePoint>().swap(way.lead);
   } else {
     // Traced at one speed for every car: the shape of a drive, not how fast it is taken.
     const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
@@ -491,14 +488,9 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
     TraceDrive(at, way.layoutCorners(), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
-    std::vector<glm::vec3>().swap(way.corners);
-    if (way.laidOut) {
-      way.route.reserve(way.layoutLead().size() + pivot.size());
-      way.route.assign(way.layoutLead().begin(), way.layoutLead().end());
-    } else {
-      way.route = std::move(way.lead);
-      way.route.reserve(way.route.size() + pivot.size());
-    }
+    const std::vector<RoutePoint>& lead = way.layoutLead();
+    way.route.reserve(lead.size() + pivot.size());
+    way.route.assign(lead.begin(), lead.end());
     const float from_s = way.route.empty() ? 0 : way.route.back().s;
     for (std::size_t i = way.route.empty() ? 0 : 1; i < pivot.size(); ++i) {
       RoutePoint p = pivot[i];
@@ -508,6 +500,9 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     }
     if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
   }
+  // A way laid out for itself (no drive area to keep layouts) needs its layout no longer.
+  std::vector<glm::vec3>().swap(way.corners);
+  std::vector<RoutePoint>().swap(way.lead);
   way.turning = 0;
   for (std::size_t i = 1; i < way.route.size(); ++i) {
     way.turning += std::abs(std::remainder(way.route[i].heading - way.route[i - 1].heading, 360.0f));
