@@ -41,11 +41,13 @@ void AddMesh(const DrawContext& ctx, const MeshRenderer& mesh, const glm::mat4& 
   ctx.meshes.Add(mesh.shape, model, mesh.materials.front().colour, (viewProj * model[3]).w);
 }
 
+// The unit square on the x-z plane a ground quad is drawn from, corner by corner.
+constexpr glm::vec4 kGroundQuad[4] = {{-0.5f, 0, -0.5f, 1}, {0.5f, 0, -0.5f, 1}, {0.5f, 0, 0.5f, 1}, {-0.5f, 0, 0.5f, 1}};
+
 }  // namespace
 
 void DrawContext::GroundQuad(const glm::mat4& mvp, const QuadStyle& style) const {
-  const glm::vec4 corners[4] = {mvp * glm::vec4(-0.5f, 0, -0.5f, 1), mvp * glm::vec4(0.5f, 0, -0.5f, 1),
-                                mvp * glm::vec4(0.5f, 0, 0.5f, 1), mvp * glm::vec4(-0.5f, 0, 0.5f, 1)};
+  const glm::vec4 corners[4] = {mvp * kGroundQuad[0], mvp * kGroundQuad[1], mvp * kGroundQuad[2], mvp * kGroundQuad[3]};
   quads.Add(corners, style);
 }
 
@@ -108,8 +110,8 @@ void DrawWorldFlats(const DrawContext& ctx, DrawList& list, const glm::mat4& vie
         // The quad's corners as GroundQuad places them, from clip space to pixels.
         glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
         bool behind = false;
-        for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
-          const glm::vec4 clip = mvp * glm::vec4(c.x, 0, c.y, 1);
+        for (const glm::vec4& corner : kGroundQuad) {
+          const glm::vec4 clip = mvp * corner;
           if (clip.w <= 0) behind = true;
           const glm::vec2 ndc = glm::vec2(clip) / clip.w;
           const glm::vec2 px{(ndc.x + 1) * 0.5f * static_cast<float>(ctx.pixels.x), (1 - ndc.y) * 0.5f * static_cast<float>(ctx.pixels.y)};
