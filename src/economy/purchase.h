@@ -5,6 +5,10 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/preference_values.h"
+#include "platform/preferences.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +56,28 @@ class KeptKey {
  private:
   mutable std::string key_;
   mutable int id_ = 0;
+};
+
+// A stored "bought" flag read once for each change of the stores, not on every ask: the goal
+// bar and the bot ask each slot and bay every frame, and each read is a keyed lookup.
+class KeptFlag {
+ public:
+  bool Read(const Preferences& store, int id, const std::string& key) const {
+    const std::uint64_t revision = PreferenceValues::Revision();
+    if (revision != revision_ || &store != store_ || id != id_) {
+      value_ = store.GetInt(key, 0) == 1;
+      revision_ = revision;
+      store_ = &store;
+      id_ = id;
+    }
+    return value_;
+  }
+
+ private:
+  mutable std::uint64_t revision_ = 0;
+  mutable const Preferences* store_ = nullptr;
+  mutable int id_ = 0;
+  mutable bool value_ = false;
 };
 
 // The locked look: the price sign takes taps, the bought part is hidden.

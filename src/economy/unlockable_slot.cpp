@@ -31,7 +31,7 @@ const std::string& UnlockableSlot::PurchasedKey() const {
 }
 
 bool UnlockableSlot::Purchased() const {
-  return price == 0 || host().preferences().GetInt(PurchasedKey(), 0) == 1;
+  return price == 0 || purchased_.Read(host().preferences(), id, PurchasedKey());
 }
 
 void UnlockableSlot::SetPurchased(bool purchased) { host().preferences().SetInt(PurchasedKey(), purchased ? 1 : 0); }

@@ -73,6 +73,7 @@ class UnlockableSlot : public Component {
   // An advert may answer after this is gone; its answer checks this token first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   purchase::KeptKey purchased_key_;
+  purchase::KeptFlag purchased_;
 };
 
 }  // namespace parklot

@@ -26,7 +26,7 @@ const std::string& CarStandingPoint::PurchasedKey() const {
 }
 
 bool CarStandingPoint::Purchased() const {
-  return price == 0 || host().preferences().GetInt(PurchasedKey(), 0) == 1;
+  return price == 0 || purchased_.Read(host().preferences(), lineId, PurchasedKey());
 }
 
 void CarStandingPoint::SetPurchased(bool purchased) { host().preferences().SetInt(PurchasedKey(), purchased ? 1 : 0); }

@@ -20,6 +20,7 @@ void PreferenceValues::Put(std::string_view key, Value value) {
   } else {
     it->second = std::move(value);
   }
+  Changed();
 }
 
 void PreferenceValues::PutString(std::string_view key, std::string_view text) {
@@ -27,6 +28,7 @@ void PreferenceValues::PutString(std::string_view key, std::string_view text) {
   if (it != values_.end()) {
     if (auto* held = std::get_if<std::string>(&it->second)) {
       held->assign(text);
+      Changed();
       return;
     }
   }
@@ -36,6 +38,7 @@ void PreferenceValues::PutString(std::string_view key, std::string_view text) {
 void PreferenceValues::Erase(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
+  Changed();
 }
 
 }  // namespace parklot

@@ -286,6 +286,30 @@ TEST_F(UnlockableSlotTest, RestartShowsTheBoughtChainUpToTheFirstLockedSlot) {
   EXPECT_EQ(UnlockEvents(), 0);
 }
 
+TEST_F(UnlockableSlotTest, PurchasedFollowsTheStoreWhoeverWritesIt) {
+  // The answer is kept between asks; a write from elsewhere (a reset, a repair, another
+  // system's key) must still show at the next ask.
+  Start(0, 0);
+  UnlockableSlot& slot = Slot(21, 100);
+  UnlockableSlot& other = Slot(22, 100);
+  f.Frame();
+  Preferences& store = f.host->preferences();
+  EXPECT_FALSE(slot.Purchased());
+  store.SetInt(preference_keys::SlotPurchased(21), 1);
+  EXPECT_TRUE(slot.Purchased());
+  EXPECT_FALSE(other.Purchased()) << "one slot's flag is not another's";
+  store.DeleteKey(preference_keys::SlotPurchased(21));
+  EXPECT_FALSE(slot.Purchased());
+  store.SetInt(preference_keys::SlotPurchased(21), 1);
+  store.DeleteAll();
+  EXPECT_FALSE(slot.Purchased());
+  store.WriteAtomically([&] { store.SetInt(preference_keys::SlotPurchased(22), 1); });
+  EXPECT_TRUE(other.Purchased());
+  // A slot renumbered reads its new flag, not the one it kept.
+  slot.id = 22;
+  EXPECT_TRUE(slot.Purchased());
+}
+
 TEST_F(UnlockableSlotTest, WatchedAdvertUnlocksTheSlotForFree) {
   Start(0, 80, 1);
   UnlockableSlot& slot = Slot(50, 500);
