@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,9 +23,13 @@ thread_local bool t_in_job = false;
 
 JobPool* g_override = nullptr;
 
-// How long an idle worker watches for the next batch before it sleeps: some tens of
-// microseconds.
-constexpr int kWatchSpins = 1000;
+// How long an idle worker watches for the next batch before it sleeps. Waking a sleeper
+// costs the caller a system call and the batch tens of microseconds, as long as a batch of
+// drives takes to trace, and batches come in bursts: a worker spins on the spot for a few
+// microseconds, then watches on for some milliseconds, yielding its core to any other
+// thread that wants it.
+constexpr int kWatchSpins = 200;
+constexpr auto kWatchFor = std::chrono::milliseconds(3);
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,8 +84,8 @@ JobPool::~JobPool() {
   }
   {
     const std::lock_guard lock(mutex_);
-    stop_ = true;
-    published_.fetch_add(1, std::memory_order_release);
+    stop_.store(true);
+    published_.fetch_add(1);
   }
   wake_->notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -101,54 +106,48 @@ void JobPool::TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t co
 }
 
 void JobPool::Work() {
-  std::uint64_t seen = 0;    // the last change of `published_` looked at
-  std::uint64_t joined = 0;  // the last batch worked on
+  std::uint64_t seen = 0;  // the last change of `published_` looked at
   for (;;) {
     for (int i = 0; i < kWatchSpins && published_.load(std::memory_order_acquire) == seen; ++i) CpuRelax();
-    std::unique_lock lock(mutex_);
-    if (!stop_ && published_.load(std::memory_order_relaxed) == seen) {
-      ++sleepers_;
-      wake_->wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
-      --sleepers_;
+    if (published_.load(std::memory_order_acquire) == seen) {
+      const auto since = std::chrono::steady_clock::now();
+      while (published_.load(std::memory_order_acquire) == seen &&
+             std::chrono::steady_clock::now() - since < kWatchFor) {
+        std::this_thread::yield();
+      }
     }
-    if (stop_) return;
-    seen = published_.load(std::memory_order_relaxed);
-    // A batch already over, or one worked on, is not joined again.
-    if (!job_ || batch_ == joined) continue;
-    joined = batch_;
-    const FunctionRef<void(std::size_t)>& job = *job_;
-    const std::size_t count = count_;
-    ++joined_;
-    // Each worker woken wakes the next while jobs are left for it, so the caller pays for
-    // one wake-up, not one per worker.
-    const bool wake_next = sleepers_ > 0 && next_.load(std::memory_order_relaxed) + 1 < count;
-    lock.unlock();
-    if (wake_next) wake_->notify_one();
-    TakeJobs(job, count);
-    lock.lock();
-    --joined_;
+    if (published_.load(std::memory_order_acquire) == seen) {
+      std::unique_lock lock(mutex_);
+      // Counted before the last look, as the caller publishes before it counts sleepers:
+      // one of the two sees the other, so no batch is left waiting on a sleeper.
+      sleepers_.fetch_add(1);
+      wake_->wait(lock, [&] { return stop_.load() || published_.load() != seen; });
+      sleepers_.fetch_sub(1);
+    }
+    if (stop_.load()) return;
+    seen = published_.load(std::memory_order_acquire);
+    // Counted in before the job is looked at, as the caller lets the job go before it counts
+    // who is in: either it waits for this worker, or this worker finds no job.
+    joined_.fetch_add(1);
+    const FunctionRef<void(std::size_t)>* job = job_.load();
+    if (job) {
+      const std::size_t count = count_;
+      // Each worker that joins wakes the next while jobs are left for it, so the caller pays
+      // for one wake-up, not one per worker.
+      if (sleepers_.load() > 0 && next_.load(std::memory_order_relaxed) + 1 < count) {
+        const std::lock_guard lock(mutex_);
+        wake_->notify_one();
+      }
+      TakeJobs(*job, count);
+    }
+    joined_.fetch_sub(1);
   }
 }
 
 void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
   if (count == 0) return;
-  bool alone = workers_.empty() || count == 1 || t_in_job || getpid() != owner_;
-  bool sleepers = false;
-  if (!alone) {
-    const std::lock_guard lock(mutex_);
-    if (running_) {
-      alone = true;
-    } else {
-      running_ = true;
-      job_ = &job;
-      count_ = count;
-      next_.store(0, std::memory_order_relaxed);
-      finished_.store(0, std::memory_order_relaxed);
-      ++batch_;
-      published_.fetch_add(1, std::memory_order_release);
-      sleepers = sleepers_ > 0;
-    }
-  }
+  // A second caller, a job's own batch, or a forked child runs its batch itself.
+  const bool alone = workers_.empty() || count == 1 || t_in_job || getpid() != owner_ || running_.exchange(true);
   if (alone) {
     const bool was_in_job = t_in_job;
     t_in_job = true;
@@ -156,22 +155,22 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
     t_in_job = was_in_job;
     return;
   }
-  if (sleepers) wake_->notify_one();
+  count_ = count;
+  next_.store(0, std::memory_order_relaxed);
+  finished_.store(0, std::memory_order_relaxed);
+  job_.store(&job);
+  published_.fetch_add(1);
+  if (sleepers_.load() > 0) {
+    const std::lock_guard lock(mutex_);
+    wake_->notify_one();
+  }
   TakeJobs(job, count);
   // The last jobs take a fraction of a millisecond: waited for awake.
   while (finished_.load(std::memory_order_acquire) < count) CpuRelax();
-  // No worker may still hold the job once this returns, nor join after.
-  for (;;) {
-    {
-      const std::lock_guard lock(mutex_);
-      if (joined_ == 0) {
-        job_ = nullptr;
-        running_ = false;
-        return;
-      }
-    }
-    CpuRelax();
-  }
+  // No worker may still hold the job once this returns, nor take it up after.
+  job_.store(nullptr);
+  while (joined_.load() != 0) CpuRelax();
+  running_.store(false, std::memory_order_release);
 }
 
 JobPool& JobPool::Shared() {

@@ -47,17 +47,18 @@ class JobPool {
   // than that: a worker watches `published_` for a while before it sleeps, and the caller
   // wakes one sleeper, if there is any, which wakes the next.
   std::atomic<std::uint64_t> published_{0};
-  std::mutex mutex_;
+  std::mutex mutex_;  // held only to sleep on `*wake_` and to wake a sleeper
   // On the heap, so a forked child can let it go: destroying it there would wait for ever on
   // the parent's sleepers.
   std::unique_ptr<std::condition_variable> wake_ = std::make_unique<std::condition_variable>();
-  bool stop_ = false;
-  bool running_ = false;  // a batch is out; a second caller runs its own
-  std::uint64_t batch_ = 0;
-  const FunctionRef<void(std::size_t)>* job_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{false};  // a batch is out; a second caller runs its own
+  // The batch out, set before it is published and let go (null) before Run returns. Workers
+  // join and leave it without a lock: `joined_` counts those that may hold it.
+  std::atomic<const FunctionRef<void(std::size_t)>*> job_{nullptr};
   std::size_t count_ = 0;
-  unsigned joined_ = 0;    // workers on this batch
-  unsigned sleepers_ = 0;  // workers asleep on `*wake_`
+  std::atomic<unsigned> joined_{0};
+  std::atomic<unsigned> sleepers_{0};  // workers asleep on `*wake_`, or about to be
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> finished_{0};  // jobs of this batch done
 };

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <numeric>
@@ -37,6 +39,35 @@ TEST(JobPool, EveryJobRunsOnceAndIsDoneWhenRunReturns) {
           ASSERT_EQ(written[i], i * 3 + static_cast<std::size_t>(round));
         }
       }
+    }
+  }
+}
+
+TEST(JobPool, BatchesAfterTheWorkersFellAsleepAreSharedStill) {
+  // Workers watch for a few milliseconds, then sleep: a batch that comes after must wake
+  // them, and one that comes just as they lie down must not be left to the caller for ever.
+  JobPool pool(4);
+  for (const int pause_ms : {0, 1, 3, 4, 12}) {
+    for (int round = 0; round < 4; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+      // Job 0 waits for a job done on another thread: a batch nobody else joins would hold it
+      // to the end of its patience.
+      std::atomic<std::thread::id> holder{};
+      std::atomic<bool> shared{false};
+      bool waited_out = false;
+      pool.Run(8, [&](std::size_t i) {
+        if (i == 0) {
+          holder.store(std::this_thread::get_id());
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!shared.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+          waited_out = !shared.load();
+          return;
+        }
+        std::thread::id held;
+        while ((held = holder.load()) == std::thread::id{}) std::this_thread::yield();
+        if (held != std::this_thread::get_id()) shared.store(true);
+      });
+      EXPECT_FALSE(waited_out) << "after " << pause_ms << " ms, round " << round << ": the caller worked alone";
     }
   }
 }
