@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -106,6 +107,10 @@ void JobPool::TakeJobs(const FunctionRef<void(std::size_t)>& job, std::size_t co
 }
 
 void JobPool::Work() {
+#if defined(__linux__)
+  // Named, so a profile or a debugger tells the workers from the thread that runs the game.
+  pthread_setname_np(pthread_self(), "parklot-jobs");
+#endif
   std::uint64_t seen = 0;  // the last change of `published_` looked at
   for (;;) {
     for (int i = 0; i < kWatchSpins && published_.load(std::memory_order_acquire) == seen; ++i) CpuRelax();
