@@ -2,6 +2,8 @@
 
 #include "platform/scene.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
@@ -99,18 +101,29 @@ UiBox ElementBox(const GameObject& element, const GameObject& root) {
 
 namespace {
 
-void Extent(const GameObject& object, const GameObject& root, UiBox& box, bool& any,
+// The shown elements below `object`, whose matrix in the root's space is `in_root` and whose
+// scale against the root's is `scale`. Worked out from local transforms alone, so nothing above
+// the root enters: where the car that carries it stands changes no bit of the answer.
+void Extent(const GameObject& object, const glm::mat4& in_root, glm::vec3 scale, UiBox& box, bool& any,
             std::vector<KeptCanvasExtent::Rect>* rects) {
-  if (!object.activeInHierarchy()) return;
-  if (&object != &root) {
-    if (const auto* rect = object.GetComponent<UiRect>()) {
-      const UiBox b = ElementBox(object, root);
+  for (const GameObject* child : object.children()) {
+    if (!child->activeSelf()) continue;
+    const glm::mat4 child_in_root = in_root * glm::translate(glm::mat4(1), child->localPosition()) *
+                                    glm::mat4_cast(child->localRotation()) *
+                                    glm::scale(glm::mat4(1), child->localScale());
+    const glm::vec3 child_scale = scale * child->localScale();
+    if (const auto* rect = child->GetComponent<UiRect>()) {
+      const glm::vec2 pivot_at(child_in_root[3]);
+      const glm::vec2 size = rect->size * glm::vec2(child_scale);
+      const glm::vec2 corner = pivot_at - size * rect->pivot;
+      // A negative scale mirrors the element; the box stays the same area of the screen.
+      const UiBox b{glm::min(corner, corner + size), glm::max(corner, corner + size)};
       box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
       any = true;
       if (rects) rects->push_back({rect, rect->size, rect->pivot});
     }
+    Extent(*child, child_in_root, child_scale, box, any, rects);
   }
-  for (const GameObject* child : object.children()) Extent(*child, root, box, any, rects);
 }
 
 template <typename V>
@@ -121,19 +134,18 @@ bool SameBits(const V& a, const V& b) {
 }  // namespace
 
 std::optional<UiBox> CanvasExtent(const GameObject& root) {
+  if (!root.activeInHierarchy()) return std::nullopt;
   UiBox box;
   bool any = false;
-  Extent(root, root, box, any, nullptr);
+  Extent(root, glm::mat4(1), glm::vec3(1), box, any, nullptr);
   if (!any) return std::nullopt;
   return box;
 }
 
 std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
-  static_assert(sizeof(Above) == 31 * sizeof(std::uint32_t), "no padding between the words compared");
-  const std::uint32_t active = root.activeInHierarchy() ? 1 : 0;
-  if (valid_ && root.id() == root_id_ && !root.ChangedBelowSince(seen_) && active == above_.active) {
-    // Nothing shown stays nothing wherever the root stands.
-    if (!extent_) return extent_;
+  const bool active = root.activeInHierarchy();
+  root_scale_ = root.lossyScale();
+  if (valid_ && root.id() == root_id_ && !root.ChangedBelowSince(seen_) && active == active_) {
     bool same = true;
     for (const Rect& r : rects_) {
       if (!SameBits(r.size, r.rect->size) || !SameBits(r.pivot, r.rect->pivot)) {
@@ -141,42 +153,20 @@ std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
         break;
       }
     }
-    if (same) {
-      const Above now = AboveOf(root, active);
-      if (SameBits(now, above_)) return extent_;
-      above_ = now;
-      // Only the root stands elsewhere: the same elements, measured afresh.
-      extent_ = CanvasExtent(root);
-      return extent_;
-    }
+    if (same) return extent_;
   }
   root_id_ = root.id();
   seen_ = root.WatchBelow();
   valid_ = true;
+  active_ = active;
   rects_.clear();
+  extent_ = std::nullopt;
+  if (!active) return extent_;
   UiBox box;
   bool any = false;
-  Extent(root, root, box, any, &rects_);
-  extent_ = any ? std::optional<UiBox>(box) : std::nullopt;
-  // Nothing shown needs nothing of what lies above.
-  above_ = Above{};
-  above_.active = active;
-  if (extent_) above_ = AboveOf(root, active);
+  Extent(root, glm::mat4(1), glm::vec3(1), box, any, &rects_);
+  if (any) extent_ = box;
   return extent_;
-}
-
-KeptCanvasExtent::Above KeptCanvasExtent::AboveOf(const GameObject& root, std::uint32_t active) {
-  Above above;
-  above.active = active;
-  if (const GameObject* parent = root.parent()) {
-    above.has_parent = 1;
-    above.parent_world = parent->localToWorld();
-  }
-  above.position = root.localPosition();
-  above.rotation = root.localRotation();
-  above.scale = root.localScale();
-  above.lossy_scale = root.lossyScale();
-  return above;
 }
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {

@@ -73,21 +73,21 @@ class CanvasPlacer {
 // the object of its HUD layer or world canvas; scales between them apply.
 UiBox ElementBox(const GameObject& element, const GameObject& root);
 
-// The union of the ElementBoxes of the shown elements below `root` (the root's own rectangle
-// left out), in the root's units; nothing when none shows.
+// The union of the rectangles of the shown elements below `root` (the root's own rectangle
+// left out), in the root's units, as ElementBox measures them but from the local transforms
+// below the root alone; nothing when none shows.
 std::optional<UiBox> CanvasExtent(const GameObject& root);
 
 // CanvasExtent of one root, kept between calls: it is worked out again only when something it
-// is made from may have changed. Below the root the object model tells of every change
-// (GameObject::ChangedBelowSince) but for the sizes and pivots of the rectangles, which are
-// compared; above it, the parent's world matrix, the root's own local transform, its lossy
-// scale and whether it is active are compared, bit for bit. Nothing else enters CanvasExtent,
-// so a kept answer is always the one it would give now.
+// is made from may have changed. It is made from the local transforms below the root alone,
+// of which the object model tells every change (GameObject::ChangedBelowSince), from the sizes
+// and pivots of the rectangles, which are compared bit for bit, and from whether the root is
+// shown; so a kept answer is always the one it would give now, wherever the root is carried.
 class KeptCanvasExtent {
  public:
   std::optional<UiBox> Of(const GameObject& root);
-  // The root's lossy scale as the last call that found something shown read it.
-  glm::vec3 rootScale() const { return above_.lossy_scale; }
+  // The root's lossy scale as the last call read it.
+  glm::vec3 rootScale() const { return root_scale_; }
 
   struct Rect {
     const UiRect* rect;
@@ -96,23 +96,11 @@ class KeptCanvasExtent {
   };
 
  private:
-  // What lies above the root, as plain words compared bit for bit.
-  struct Above {
-    std::uint32_t active = 0;
-    std::uint32_t has_parent = 0;
-    glm::mat4 parent_world{0};
-    glm::vec3 position{0};
-    glm::quat rotation{0, 0, 0, 0};
-    glm::vec3 scale{0};
-    glm::vec3 lossy_scale{0};
-  };
-  // Where `root` stands under its parent, and whether it is shown.
-  static Above AboveOf(const GameObject& root, std::uint32_t active);
-
   std::uint64_t root_id_ = 0;  // an object made later at the same address is another root
   std::uint64_t seen_ = 0;
   bool valid_ = false;
-  Above above_;
+  bool active_ = false;
+  glm::vec3 root_scale_{0};
   std::vector<Rect> rects_;  // the shown elements' rectangles, in walk order
   std::optional<UiBox> extent_;
 };
