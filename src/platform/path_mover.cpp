@@ -445,10 +445,11 @@ void PathMover::TraceAhead(std::size_t from) const {
   JobPool& jobs = JobPool::Shared();
   const std::size_t most = std::min<std::size_t>(jobs.threads(), kMostTraceBatch);
   auto* area = scene().FindFirst<DriveArea>();
-  // The first way alone: it is often the one taken. Past it, the next few untraced ways at
-  // once: a choice that goes on past the first mostly needs them, and one it never needs
-  // changes nothing but the room the kept drives take.
-  if (most <= 1 || !area || from == 0) {
+  // The next few untraced ways at once, the first among them: on threads that stand by, the
+  // batch takes little longer than its slowest way, a choice that goes on past the first
+  // mostly needs the rest, and a way it never needs changes nothing but the room the kept
+  // drives take.
+  if (most <= 1 || !area) {
     Trace((*ways_)[from]);
     return;
   }
