@@ -19,6 +19,7 @@
 #include "scenes/hud_scene.h"
 #include "scenes/lot_objects.h"
 #include "scenes/lot_wiring.h"
+#include "scenes/navigation_ahead.h"
 #include "scenes/overlay_layout.h"
 #include "scenes/scene_art.h"
 #include "scenes/sound_clips.h"
@@ -58,9 +59,6 @@ struct Chainable {
   }
 };
 
-// How far a car's centre keeps from kerbs and stalls: half a car's width and a little more.
-constexpr float kLaneClearance = 1.1f;
-
 void BuildCamera(Scene& scene, const CameraData& data) {
   GameObject& object = scene.CreateObject("Main Camera");
   object.SetTag("MainCamera");
@@ -71,27 +69,12 @@ void BuildCamera(Scene& scene, const CameraData& data) {
   camera.background = data.background;
 }
 
-void BuildGround(Scene& scene, const AreaData& area) {
+void BuildGround(Scene& scene, const AreaData& area, std::optional<AreaNavigation> prebuilt) {
   GameObject& ground = scene.CreateObject("Ground");
   auto& drivable = ground.AddComponent<DrivableGround>();
   drivable.colour = area.ground.colour;
   drivable.SetPieces(area.ground.drivable);
 
-  // The cars' navigation covers the same ground, cut into the same convex pieces, less the
-  // stalls: a car only enters a stall on the straight run into its own.
-  NavArea nav{"ground", {}};
-  for (const auto& t : drivable.triangles()) nav.polygons.push_back({art::OnGround(t[0]), art::OnGround(t[1]), art::OnGround(t[2])});
-  std::vector<std::vector<glm::vec3>> stalls;
-  const auto add_stall = [&stalls](const PlaceData& place) {
-    const float h = glm::radians(place.heading);
-    const glm::vec2 along{std::sin(h), std::cos(h)};
-    const glm::vec2 across{along.y, -along.x};
-    const glm::vec2 a = along * (place.size.y * 0.5f), b = across * (place.size.x * 0.5f);
-    stalls.push_back({art::OnGround(place.position + a + b), art::OnGround(place.position + a - b),
-                      art::OnGround(place.position - a - b), art::OnGround(place.position - a + b)});
-  };
-  for (const auto& place : area.places) add_stall(place);
-  for (const auto& slot : area.slots) add_stall(slot.place);
   // The same for routes, checked against the ground itself and every stall and bay.
   auto& drive = ground.AddComponent<DriveArea>();
   for (const auto& t : drivable.triangles()) drive.ground.push_back({t[0], t[1], t[2]});
@@ -111,10 +94,11 @@ void BuildGround(Scene& scene, const AreaData& area) {
     keep_out(bay.position, bay.heading,
              {GameController::kRollInHalfWidth * 2 + DriveArea::kEdgeOfPaint.x * 2, GameController::kRollInHalfLength * 2});
   }
-  NavMeshSettings settings;
-  settings.agentRadius = kLaneClearance;
+  // The cars' navigation covers the same ground, less the stalls; built ahead, where it was.
+  AreaNavigation built = prebuilt ? std::move(*prebuilt) : BuildNavigation(area);
   auto& navigation = ground.AddComponent<Navigation>();
-  if (!navigation.mesh.Build({nav}, settings, stalls)) {
+  navigation.mesh = std::move(built.mesh);
+  if (!built.built) {
     log::Error("{}: the navigation mesh cannot be built ({}); cars drive straight to their targets",
                area.file.string(), navigation.mesh.BuildError());
   }
@@ -207,11 +191,11 @@ void AttachManagers(Scene& scene, const AreaData& area) {
 
 }  // namespace
 
-void BuildAreaScene(Scene& scene, const AreaData& area) {
+void BuildAreaScene(Scene& scene, const AreaData& area, std::optional<AreaNavigation> navigation) {
   Scene::BuildBatch batch(scene);
 
   BuildCamera(scene, area.camera);
-  BuildGround(scene, area);
+  BuildGround(scene, area, std::move(navigation));
 
   // The HUD comes before the progress store, so it hears the money announced at creation.
   const HudParts hud = BuildHud(scene);

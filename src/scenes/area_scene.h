@@ -6,9 +6,13 @@
 
 #include "platform/scene.h"
 #include "scenes/area_data.h"
+#include "scenes/navigation_ahead.h"
+
+#include <optional>
 
 namespace parklot::area {
 
-void BuildAreaScene(Scene& scene, const AreaData& area);
+// `navigation`: the area's mesh built ahead (NavigationAhead); without it the mesh is built here.
+void BuildAreaScene(Scene& scene, const AreaData& area, std::optional<AreaNavigation> navigation = std::nullopt);
 
 }  // namespace parklot::area
