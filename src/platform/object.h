@@ -368,6 +368,10 @@ class GameObject {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_requested_ = false;
+  // Destroyed and out of every list but the scene's own, which drops it at the end of the
+  // outermost destroy under way (Scene::DestroyNow); its place there among the doomed.
+  bool removed_ = false;
+  std::size_t doom_order_ = 0;
   bool kept_ = false;
 };
 

@@ -11,7 +11,9 @@ Scene::Scene(Host& host) : host_(&host) {}
 Scene::~Scene() {
   for (auto& s : sequences_) s->stopped = true;
   sequences_.clear();
+  ++destroy_depth_;
   for (auto* root : Roots()) DestroyNow(*root);
+  if (--destroy_depth_ == 0) SweepDoomed();
   objects_.clear();
 }
 
@@ -46,7 +48,7 @@ const std::vector<Component*>& Scene::BuildIndex(std::size_t slot, bool (*matche
   auto index = std::make_unique<TypeIndex>();
   index->matches = matches;
   for (Component* c : components_) {
-    if (matches(*c)) index->members.push_back(c);
+    if (!c->object_->removed_ && matches(*c)) index->members.push_back(c);
   }
   type_index_[slot] = std::move(index);
   return type_index_[slot]->members;
@@ -148,6 +150,8 @@ void Scene::Destroy(GameObject& object) {
 }
 
 void Scene::DestroyNow(GameObject& object) {
+  if (object.removed_) return;
+  ++destroy_depth_;
   object.destroy_requested_ = true;
   for (auto& c : object.components_) {
     if (c->destroyed_) continue;
@@ -180,26 +184,50 @@ void Scene::DestroyNow(GameObject& object) {
     }
   }
   std::erase(pending_destroy_, &object);
-  auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it != objects_.end()) {
-    std::unique_ptr<GameObject> doomed = std::move(*it);
-    objects_.erase(it);
-    std::erase_if(components_, [&](Component* c) { return c->object_ == &object; });
+  object.removed_ = true;
+  object.doom_order_ = doomed_.size();
+  doomed_.push_back(&object);
+  if (--destroy_depth_ == 0) SweepDoomed();
+}
+
+void Scene::SweepDoomed() {
+  // What an object's end destroys in turn waits for the next round, not for a sweep of its own.
+  ++destroy_depth_;
+  while (!doomed_.empty()) {
+    std::erase_if(components_, [](const Component* c) { return c->object_->removed_; });
+    // Kept for its capacity: a steady game destroys a coin or a burst now and then.
+    std::vector<std::unique_ptr<GameObject>>& freed = freed_;
+    freed.resize(doomed_.size());
+    for (auto& o : objects_) {
+      if (o && o->removed_) freed[o->doom_order_] = std::move(o);
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    doomed_.clear();
+    // Each object's end in the order it was destroyed, children before their parent.
+    for (auto& o : freed) o.reset();
+    freed.clear();
   }
+  --destroy_depth_;
 }
 
 void Scene::RunDestruction() {
+  if (pending_destroy_.empty()) return PruneSequences();
+  ++destroy_depth_;
   while (!pending_destroy_.empty()) {
     GameObject* object = pending_destroy_.front();
     DestroyNow(*object);
   }
+  if (--destroy_depth_ == 0) SweepDoomed();
   PruneSequences();
 }
 
 void Scene::Replace(int build_index, const std::function<void(Scene&)>& builder) {
+  // One sweep of the scene's lists for the whole old scene.
+  ++destroy_depth_;
   for (auto* root : Roots()) {
     if (!root->kept_) DestroyNow(*root);
   }
+  if (--destroy_depth_ == 0) SweepDoomed();
   PruneSequences();
   build_index_ = build_index;
   BuildBatch batch(*this);
@@ -218,7 +246,7 @@ GameObject* Scene::FindObject(std::string_view name, bool include_inactive) cons
 std::vector<GameObject*> Scene::Roots() const {
   std::vector<GameObject*> roots;
   for (const auto& o : objects_) {
-    if (!o->parent_) roots.push_back(o.get());
+    if (!o->parent_ && !o->removed_) roots.push_back(o.get());
   }
   return roots;
 }

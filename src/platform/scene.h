@@ -133,10 +133,10 @@ class Scene {
   template <typename F>
   void ForEachRoot(F&& visit) const {
     for (const auto& o : objects_) {
-      if (!o->parent_) visit(*o);
+      if (!o->parent_ && !o->removed_) visit(*o);
     }
   }
-  std::size_t ObjectCount() const { return objects_.size(); }
+  std::size_t ObjectCount() const { return objects_.size() - doomed_.size(); }
 
   // Frame phases, run by the host in this order.
   void RunPhysicsStep();
@@ -245,6 +245,13 @@ class Scene {
   CallbackList physics_calls_;
   mutable std::vector<std::unique_ptr<TypeIndex>> type_index_;  // by TypeSlot
   std::vector<GameObject*> pending_destroy_;
+  // Objects destroyed while a destroy is under way, in the order they were destroyed: taken
+  // out of `objects_` and `components_` in one pass each at the end of the outermost destroy,
+  // not one pass per object, and freed in that order.
+  int destroy_depth_ = 0;
+  std::vector<GameObject*> doomed_;
+  std::vector<std::unique_ptr<GameObject>> freed_;  // only within SweepDoomed
+  void SweepDoomed();
   std::vector<GameObject*> destroy_walk_;  // only within Destroy, kept for its capacity
   std::vector<std::unique_ptr<RunningSequence>> sequences_;
   // Ended entries, kept for the next sequences started: a steady game starts them all the time.

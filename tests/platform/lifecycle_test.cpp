@@ -155,6 +155,57 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndReachesChildren)
   EXPECT_EQ(f.scene().ObjectCount(), 0u);
 }
 
+// Looks at the scene as it is destroyed with it, and notes when it ends.
+class Witness : public Component {
+ public:
+  explicit Witness(std::string name) : name_(std::move(name)) {}
+  ~Witness() override { journal.push_back(name_ + ":end"); }
+
+ protected:
+  void OnDestroyed() override {
+    const Scene& s = scene();
+    std::string seen = name_ + " sees";
+    for (const char* other : {"root", "first", "second", "other"}) {
+      if (s.FindObject(other, true)) seen += std::string(" ") + other;
+    }
+    seen += " roots " + std::to_string(s.Roots().size()) + " witnesses " + std::to_string(s.FindAll<Witness>(true).size()) +
+            " objects " + std::to_string(s.ObjectCount());
+    journal.push_back(seen);
+  }
+
+ private:
+  std::string name_;
+};
+
+TEST_F(LifecycleTest, ADestroyUnderWayShowsNothingItHasDestroyedAndEndsChildrenFirst) {
+  // A scene load destroys at once. Destroyed objects leave the scene's lists in one sweep at
+  // the end; till then none of them may be found, counted or walked, and they end in the
+  // order they were destroyed.
+  f.host->RegisterScene(1, [](Scene& s) {
+    auto& root = s.CreateObject("root");
+    root.AddComponent<Witness>("root");
+    s.CreateObject("first", &root).AddComponent<Witness>("first");
+    s.CreateObject("second", &root).AddComponent<Witness>("second");
+  });
+  f.host->RegisterScene(2, [](Scene&) {});
+  f.host->LoadSceneNow(1);
+  auto& other = f.scene().CreateObject("other");
+  other.AddComponent<Witness>("other");
+  other.KeepAcrossScenes();
+  f.Frame();
+  journal.clear();
+  f.host->LoadSceneNow(2);
+  std::vector<std::string> seen, ends;
+  for (const std::string& line : journal) (line.ends_with(":end") ? ends : seen).push_back(line);
+  EXPECT_EQ(seen, (std::vector<std::string>{"root sees first second other roots 2 witnesses 3 objects 4",
+                                            "second sees first other roots 2 witnesses 2 objects 4",
+                                            "first sees other roots 2 witnesses 1 objects 3"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"second:end", "first:end", "root:end"}));
+  EXPECT_EQ(f.scene().ObjectCount(), 1u);
+  EXPECT_EQ(f.scene().Roots(), std::vector<GameObject*>{&other});
+  EXPECT_EQ(f.scene().FindAll<Witness>(true).size(), 1u);
+}
+
 TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoadsAndOthersAreDestroyed) {
   f.host->RegisterScene(1, [](Scene& s) { s.CreateObject("one").AddComponent<Recorder>("one"); });
   f.host->RegisterScene(2, [](Scene& s) { s.CreateObject("two").AddComponent<Recorder>("two"); });
