@@ -341,6 +341,12 @@ void CarController::BackOut(const GroundPose& start, float distance, std::functi
 }
 
 void CarController::Pay() {
+  // What a payment notes (the lot's rate, the stats, the experience) is one write of the save:
+  // one commit, not one for each, and a crash keeps all of it or none.
+  host().preferences().WriteAtomically([this] { PayNow(); });
+}
+
+void CarController::PayNow() {
   const glm::vec3 where = gameObject().position();
   if (MoneyGenerator::instance) {
     MoneyGenerator::instance->GenerateMoney(where, currentParkPrice, vipClaimed);

@@ -140,6 +140,7 @@ class CarController : public Component {
   void Exit();
   void Leave();
   void Pay();
+  void PayNow();
   void SetLights(bool on);
   Sequence StartCountdown();
   Sequence Honk();
