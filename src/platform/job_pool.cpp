@@ -178,6 +178,8 @@ void JobPool::Run(std::size_t count, FunctionRef<void(std::size_t)> job) {
   running_.store(false, std::memory_order_release);
 }
 
+bool JobPool::InJob() { return t_in_job; }
+
 JobPool& JobPool::Shared() {
   if (g_override) return *g_override;
   static JobPool pool(SharedThreads());

@@ -36,6 +36,9 @@ class JobPool {
   // as PARKLOT_JOBS names (1: none but the caller's).
   static constexpr unsigned kMostThreads = 8;
   static JobPool& Shared();
+  // Whether the calling thread is running a job of some pool's batch, the caller's share of
+  // one included: what keeps scratch state for one thread keeps a copy per thread there.
+  static bool InJob();
 
  private:
   void Work();

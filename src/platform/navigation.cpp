@@ -1,5 +1,8 @@
 #include "platform/navigation.h"
 
+#include "platform/job_pool.h"
+
+#include <atomic>
 #include "platform/scene.h"
 
 #include <DetourNavMesh.h>
@@ -319,7 +322,28 @@ bool NavMesh::Build(const std::vector<NavArea>& areas, const NavMeshSettings& se
   for (const NavArea& area : areas) area_names_.push_back(area.name);
   mesh_ = std::move(mesh);
   query_ = std::move(query);
+  static std::atomic<std::uint64_t> next_serial{1};
+  serial_ = next_serial.fetch_add(1, std::memory_order_relaxed);
   return true;
+}
+
+dtNavMeshQuery* NavMesh::Query() const {
+  if (!query_) return nullptr;
+  if (!JobPool::InJob()) return query_.get();
+  thread_local struct {
+    std::uint64_t serial = 0;
+    std::unique_ptr<dtNavMeshQuery, DetourQueryDeleter> query;
+  } kept;
+  if (kept.serial != serial_ || !kept.query) {
+    kept.serial = 0;
+    kept.query.reset(dtAllocNavMeshQuery());
+    if (!kept.query || dtStatusFailed(kept.query->init(mesh_.get(), kSearchNodes))) {
+      kept.query.reset();
+      return nullptr;
+    }
+    kept.serial = serial_;
+  }
+  return kept.query.get();
 }
 
 int NavMesh::AreaIndex(std::string_view name) const {
@@ -340,13 +364,15 @@ dtQueryFilter FilterFor(int area_mask) {
 
 std::optional<glm::vec3> NavMesh::SamplePosition(glm::vec3 point, float maxDistance, int areaMask) const {
   if (!query_ || !Finite(point) || std::isnan(maxDistance) || maxDistance < 0) return std::nullopt;
+  dtNavMeshQuery* const query = Query();
+  if (!query) return std::nullopt;
   const dtQueryFilter filter = FilterFor(areaMask);
   // A search box far beyond the mesh finds nothing more; the cap keeps the box arithmetic finite.
   const float reach = std::min(maxDistance, 1e6f);
   const float extents[3] = {reach, reach, reach};
   dtPolyRef ref = 0;
   glm::vec3 nearest = point;
-  if (dtStatusFailed(query_->findNearestPoly(&point.x, extents, &filter, &ref, &nearest.x)) || ref == 0)
+  if (dtStatusFailed(query->findNearestPoly(&point.x, extents, &filter, &ref, &nearest.x)) || ref == 0)
     return std::nullopt;
   if (glm::distance(point, nearest) > maxDistance) return std::nullopt;
   return nearest;
@@ -361,32 +387,34 @@ NavPath NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask) const
 NavPathStatus NavMesh::CalculatePath(glm::vec3 from, glm::vec3 to, int areaMask, std::vector<glm::vec3>& out) const {
   out.clear();
   if (!query_ || !Finite(from) || !Finite(to)) return NavPathStatus::Failed;
+  dtNavMeshQuery* const query = Query();
+  if (!query) return NavPathStatus::Failed;
   const dtQueryFilter filter = FilterFor(areaMask);
   const float extents[3] = {settings_.endpointSearch, settings_.agentHeight, settings_.endpointSearch};
   dtPolyRef start_ref = 0;
   dtPolyRef end_ref = 0;
   glm::vec3 start = from;
   glm::vec3 end = to;
-  if (dtStatusFailed(query_->findNearestPoly(&from.x, extents, &filter, &start_ref, &start.x)) || start_ref == 0)
+  if (dtStatusFailed(query->findNearestPoly(&from.x, extents, &filter, &start_ref, &start.x)) || start_ref == 0)
     return NavPathStatus::Failed;
-  if (dtStatusFailed(query_->findNearestPoly(&to.x, extents, &filter, &end_ref, &end.x)) || end_ref == 0) {
+  if (dtStatusFailed(query->findNearestPoly(&to.x, extents, &filter, &end_ref, &end.x)) || end_ref == 0) {
     return NavPathStatus::Failed;
   }
 
   std::array<dtPolyRef, kMaxPathPolys> corridor{};
   int corridor_size = 0;
   const dtStatus found =
-      query_->findPath(start_ref, end_ref, &start.x, &end.x, &filter, corridor.data(), &corridor_size, kMaxPathPolys);
+      query->findPath(start_ref, end_ref, &start.x, &end.x, &filter, corridor.data(), &corridor_size, kMaxPathPolys);
   if (dtStatusFailed(found) || corridor_size == 0) return NavPathStatus::Failed;
   const bool partial = corridor[corridor_size - 1] != end_ref || dtStatusDetail(found, DT_PARTIAL_RESULT);
   if (partial) {
     // Leads to the point nearest the goal on the last polygon reached.
-    query_->closestPointOnPoly(corridor[corridor_size - 1], &to.x, &end.x, nullptr);
+    query->closestPointOnPoly(corridor[corridor_size - 1], &to.x, &end.x, nullptr);
   }
 
   std::array<float, kMaxCorners * 3> corners{};
   int corner_count = 0;
-  const dtStatus straight = query_->findStraightPath(&start.x, &end.x, corridor.data(), corridor_size, corners.data(),
+  const dtStatus straight = query->findStraightPath(&start.x, &end.x, corridor.data(), corridor_size, corners.data(),
                                                      nullptr, nullptr, &corner_count, kMaxCorners);
   if (dtStatusFailed(straight) || corner_count == 0) return NavPathStatus::Failed;
   out.reserve(static_cast<std::size_t>(corner_count));

@@ -19,6 +19,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,8 +113,12 @@ class NavMesh {
   std::string build_error_;
   int polygon_count_ = 0;
   std::unique_ptr<dtNavMesh, DetourMeshDeleter> mesh_;
-  // The query keeps the scratch state of its searches, so queries run on one thread only.
+  // A query keeps the scratch state of its searches, so each thread has its own: this one
+  // for the thread the mesh serves, and one kept per thread for jobs (JobPool::InJob), made
+  // for the mesh of this `serial_`.
   std::unique_ptr<dtNavMeshQuery, DetourQueryDeleter> query_;
+  std::uint64_t serial_ = 0;
+  dtNavMeshQuery* Query() const;
 };
 
 // Holds the scene's navigation mesh; the scene builder builds it from the area's ground.

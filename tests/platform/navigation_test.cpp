@@ -2,12 +2,15 @@
 
 #include "platform/navigation.h"
 
+#include "platform/job_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,47 @@ TEST_F(NavMeshTest, SamplePositionSnapsWithinTheDistanceOnly) {
     EXPECT_NEAR(hit->x, c.expected.x, 0.3f) << c.what;
     EXPECT_NEAR(hit->y, c.expected.y, 0.02f) << c.what;
     EXPECT_NEAR(hit->z, c.expected.z, 0.3f) << c.what;
+  }
+}
+
+TEST_F(NavMeshTest, QueriesFromJobsOnManyThreadsAnswerAsTheMeshsOwnThread) {
+  // Each job's thread searches with a query of its own; a mesh built again (here: other
+  // ground) must not be searched with a query made for the old one.
+  struct Ask {
+    glm::vec3 from, to;
+    int mask;
+  };
+  const std::vector<Ask> asks = {{{2, 0, 2}, {3, 0, 28}, kLanes},  {{28, 0, 3}, {3, 0, 28}, kLanes},
+                                 {{2, 0, 2}, {45, 0, 3}, kLanes},  {{10, 0, 10}, {28, 0, 3}, kLanes | kGrass},
+                                 {{28, 0, 3}, {2, 0, 2}, kLanes},  {{3, 0, 25}, {25, 0, 3}, NavMesh::kAllAreas}};
+  JobPool pool(4);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      std::vector<NavArea> wider = Lot();
+      wider[0].AddRectangle({30, 0}, {40, 6});  // the island is reached now
+      ASSERT_TRUE(mesh.Build(wider)) << mesh.BuildError();
+    }
+    std::vector<std::vector<glm::vec3>> own(asks.size());
+    std::vector<NavPathStatus> own_status(asks.size());
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+      own_status[i] = mesh.CalculatePath(asks[i].from, asks[i].to, asks[i].mask, own[i]);
+    }
+    const std::size_t count = asks.size() * 40;
+    std::vector<std::vector<glm::vec3>> got(count);
+    std::vector<NavPathStatus> status(count);
+    std::vector<std::optional<glm::vec3>> snapped(count);
+    pool.Run(count, [&](std::size_t j) {
+      const Ask& ask = asks[j % asks.size()];
+      status[j] = mesh.CalculatePath(ask.from, ask.to, ask.mask, got[j]);
+      snapped[j] = mesh.SamplePosition(ask.to + glm::vec3(0, 0.5f, 0), 2, ask.mask);
+    });
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::size_t i = j % asks.size();
+      SCOPED_TRACE(testing::Message() << "round " << round << ", ask " << i);
+      EXPECT_EQ(status[j], own_status[i]);
+      EXPECT_EQ(got[j], own[i]);
+      EXPECT_EQ(snapped[j], mesh.SamplePosition(asks[i].to + glm::vec3(0, 0.5f, 0), 2, asks[i].mask));
+    }
   }
 }
 
