@@ -143,14 +143,31 @@ void PathMover::SetLeadIn(std::vector<RoutePoint> points, float seconds) {
   lead_seconds_ = seconds;
 }
 
+PathMover::CornerScene PathMover::SceneForCorners() const {
+  CornerScene out;
+  out.mesh = FindNavMesh(scene());
+  GameObject* target = destination_ ? destination_->target.get() : nullptr;
+  if (target) {
+    out.target = true;
+    out.targetHeading = HeadingOf(*target);
+    out.targetForward = target->forward();
+  }
+  return out;
+}
+
 std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const glm::vec3& goal, float run_length,
                                           std::size_t& reverse_to, bool& fixed) const {
+  return Corners(SceneForCorners(), kJoinRadii, here, y, goal, run_length, reverse_to, fixed);
+}
+
+std::vector<glm::vec3> PathMover::Corners(const CornerScene& lot, float join_radii, const GroundPose& here, float y,
+                                          const glm::vec3& goal, float run_length, std::size_t& reverse_to,
+                                          bool& fixed) const {
   const glm::vec3 from{here.position.x, y, here.position.y};
-  NavMesh* mesh = FindNavMesh(scene());
+  NavMesh* mesh = lot.mesh;
   reverse_to = 0;
   fixed = false;
-  GameObject* target = destination_ ? destination_->target.get() : nullptr;
-  if (!(run_length > 0 && turnRadius > 0 && target)) {
+  if (!(run_length > 0 && turnRadius > 0 && lot.target)) {
     std::vector<glm::vec3> corners = PlanDrive(mesh, from, goal, areaMask);
     if (corners.empty()) corners = {from, goal};
     return corners;
@@ -158,8 +175,8 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
 
   // Lined up: over the lanes to the start of the straight run, the last stretch of that
   // replaced by turns that arrive along the run, then the run itself.
-  const float heading = HeadingOf(*target);
-  const glm::vec3 along = target->forward();
+  const float heading = lot.targetHeading;
+  const glm::vec3 along = lot.targetForward;
   const glm::vec3 run_start = goal - glm::normalize(glm::vec3(along.x, 0, along.z)) * run_length;
   const GroundPose run{Flat(run_start), heading};
   // The lanes and the turns are worked in lists this thread keeps: only the corners handed
@@ -169,7 +186,7 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
   if (lanes.empty()) lanes = {from, run_start};
   if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
-  const PointBack join = WalkBack(lanes, join_radii_ * turnRadius);
+  const PointBack join = WalkBack(lanes, join_radii * turnRadius);
   std::vector<glm::vec3> corners;
   const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
@@ -323,25 +340,36 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       ways.push_back(std::move(way));
     };
     if (alignRun > 0) {
-      for (const float join : kJoins) {
-        join_radii_ = join;
-        for (const float share : kRunShares) {
-          for (const float pull : kPullOuts) {
-            const GroundPose ahead{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
-            std::size_t reverse_to = 0;
-            bool fixed = false;
-            std::vector<glm::vec3> corners = Corners(ahead, from.y, pivot_goal, alignRun * share, reverse_to, fixed);
-            if (pull > 0) {
-              // A back-up right after pulling forward is no way in.
-              if (reverse_to > 0) continue;
-              corners.front() = {ahead.position.x, from.y, ahead.position.y};
-              corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
-            }
-            trace(pivot_off, std::move(corners), reverse_to);
-          }
+      // Every way in is laid out at once on the job pool's threads, then taken in order.
+      constexpr std::size_t kShares = std::size(kRunShares), kPulls = std::size(kPullOuts);
+      struct Laid {
+        std::vector<glm::vec3> corners;
+        std::size_t reverse_to = 0;
+      };
+      std::array<Laid, std::size(kJoins) * kShares * kPulls> laid;
+      const CornerScene lot = SceneForCorners();
+      const auto ahead_at = [&](std::size_t k) {
+        const float pull = kPullOuts[k % kPulls];
+        return GroundPose{pivot_off.position + ahead_of(pivot_off.heading) * pull, pivot_off.heading};
+      };
+      JobPool::Shared().Run(laid.size(), [&](std::size_t k) {
+        const float join = kJoins[k / (kShares * kPulls)];
+        const float share = kRunShares[k / kPulls % kShares];
+        bool fixed = false;
+        laid[k].corners = Corners(lot, join, ahead_at(k), from.y, pivot_goal, alignRun * share, laid[k].reverse_to, fixed);
+      });
+      for (std::size_t k = 0; k < laid.size(); ++k) {
+        std::vector<glm::vec3>& corners = laid[k].corners;
+        const std::size_t reverse_to = laid[k].reverse_to;
+        if (kPullOuts[k % kPulls] > 0) {
+          // A back-up right after pulling forward is no way in.
+          if (reverse_to > 0) continue;
+          const GroundPose ahead = ahead_at(k);
+          corners.front() = {ahead.position.x, from.y, ahead.position.y};
+          corners.insert(corners.begin(), {pivot_off.position.x, from.y, pivot_off.position.y});
         }
+        trace(pivot_off, std::move(corners), reverse_to);
       }
-      join_radii_ = kJoinRadii;
     } else {
       const glm::vec2 to = goal_at - pivot_off.position;
       const int bend =

@@ -93,6 +93,18 @@ class PathMover : public Component {
   // as for PathFollower::Follow. `fixed` says the plan is made from where the car stands.
   std::vector<glm::vec3> Corners(const GroundPose& from, float y, const glm::vec3& goal, float runLength,
                                  std::size_t& reverseTo, bool& fixed) const;
+  // What Corners reads of the scene, read first on the thread that plans: the corners of the
+  // ways in are laid out on the job pool's threads, which must not touch the scene.
+  struct CornerScene {
+    NavMesh* mesh = nullptr;
+    bool target = false;
+    float targetHeading = 0;
+    glm::vec3 targetForward{0};
+  };
+  CornerScene SceneForCorners() const;
+  // The same from what was read, with the lining-up turns joining the lanes `joinRadii` back.
+  std::vector<glm::vec3> Corners(const CornerScene& lot, float joinRadii, const GroundPose& from, float y,
+                                 const glm::vec3& goal, float runLength, std::size_t& reverseTo, bool& fixed) const;
   // Lays out the route to `goal` for a car with a footprint.
   void PlanRoute(const glm::vec3& goal);
   // Sets the drive off when nothing standing is on its way; false while it waits for that.
@@ -153,7 +165,6 @@ class PathMover : public Component {
   int waited_frames_ = 0;
   int start_checks_ = 0;
   int hold_checks_ = 0;
-  float join_radii_ = 2.5f;  // how far back the lining-up turns join the lanes, in radii
   // Scratch of HoldAhead and MaySetOff, per other car: where it stands, and whether the run of
   // the route being tested may meet it at all.
   struct Near {
