@@ -48,6 +48,36 @@ float AxisOverlap(const std::array<glm::vec2, 4>& ca, const std::array<glm::vec2
   return std::min(amax, bmax) - std::max(amin, bmin);
 }
 
+// OverlapWithAxes, here where the tests of many rectangles can take it inline.
+inline bool OverlapAlong(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
+  // First the cheap form of the same test, from the centres and half sizes: a gap it finds
+  // clearly wider than rounding is a gap the corners below would find too.
+  {
+    constexpr float kClearly = 1e-3f;
+    const glm::vec2 t = b.center - a.center;
+    const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
+    const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
+    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
+    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
+    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
+    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
+  }
+  const auto ca = CornersAlong(a, fa, ra);
+  const auto cb = CornersAlong(b, fb, rb);
+  for (const glm::vec2 axis : {fa, ra, fb, rb}) {
+    if (AxisOverlap(ca, cb, axis) <= 0) return false;
+  }
+  return true;
+}
+
+// OverlapDepth's first test: rectangles whose enclosing circles are apart cannot touch. The
+// margin keeps rounding out.
+inline bool CirclesApart(glm::vec2 a, float ra, glm::vec2 b, float rb) {
+  const float reach = ra + rb;
+  const glm::vec2 apart = a - b;
+  return glm::dot(apart, apart) > reach * reach * 1.001f + 1e-3f;
+}
+
 }  // namespace
 
 std::array<glm::vec2, 4> GroundRect::Corners() const { return CornersAlong(*this, forward(), right()); }
@@ -59,22 +89,36 @@ float GroundRect::Outside(glm::vec2 point) const {
 }
 
 float OverlapDepth(const GroundRect& a, const GroundRect& b) {
-  // Most pairs lie far apart: rectangles whose enclosing circles are apart cannot touch, and
-  // the test below (with its sines and cosines) is not needed. The margin keeps rounding out.
-  const float reach = glm::length(a.half) + glm::length(b.half);
-  const glm::vec2 apart = a.center - b.center;
-  if (glm::dot(apart, apart) > reach * reach * 1.001f + 1e-3f) return 0;
+  // Most pairs lie far apart, and the test below (with its sines and cosines) is not needed.
+  if (CirclesApart(a.center, glm::length(a.half), b.center, glm::length(b.half))) return 0;
   // Separating axes: the two axes of each rectangle. The smallest overlap along them is
   // the push that parts them; any axis without overlap means they are apart.
-  const auto ca = a.Corners();
-  const auto cb = b.Corners();
+  const glm::vec2 fa = a.forward(), fb = b.forward();
+  const glm::vec2 ra{fa.y, -fa.x}, rb{fb.y, -fb.x};  // right(), without its second sine
+  const auto ca = CornersAlong(a, fa, ra);
+  const auto cb = CornersAlong(b, fb, rb);
   float depth = std::numeric_limits<float>::max();
-  for (const glm::vec2 axis : {a.forward(), a.right(), b.forward(), b.right()}) {
+  for (const glm::vec2 axis : {fa, ra, fb, rb}) {
     const float overlap = AxisOverlap(ca, cb, axis);
     if (overlap <= 0) return 0;
     depth = std::min(depth, overlap);
   }
   return depth;
+}
+
+GroundShape::GroundShape(const GroundRect& r) : rect(r), forward(r.forward()), reach(glm::length(r.half)) {
+  right = {forward.y, -forward.x};
+}
+
+bool Overlaps(const GroundShape& a, const GroundShape& b) {
+  if (CirclesApart(a.rect.center, a.reach, b.rect.center, b.reach)) return false;
+  return OverlapAlong(a.rect, a.forward, a.right, b.rect, b.forward, b.right);
+}
+
+bool Overlaps(const GroundShape& a, const GroundRect& b) {
+  if (CirclesApart(a.rect.center, a.reach, b.center, glm::length(b.half))) return false;
+  const glm::vec2 fb = b.forward();
+  return OverlapAlong(a.rect, a.forward, a.right, b, fb, {fb.y, -fb.x});
 }
 
 const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
@@ -97,15 +141,32 @@ const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
   return cache.list;
 }
 
-bool GroundClear(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except) {
+namespace {
+
+// The areas of one test with their axes worked out once for all the cars they are tested
+// against; the list keeps its room, so a test each frame allocates nothing.
+std::span<const GroundShape> ShapesOf(std::span<const GroundRect> areas) {
+  thread_local std::vector<GroundShape> shapes;
+  shapes.clear();
+  for (const GroundRect& area : areas) shapes.emplace_back(area);
+  return shapes;
+}
+
+bool ClearOf(const Scene& scene, std::span<const GroundShape> areas, const GameObject* except) {
   for (const Footprint* other : ActiveFootprints(scene)) {
     if (&other->gameObject() == except) continue;
-    const GroundRect now = other->Now();
-    for (const GroundRect& area : areas) {
+    const GroundShape& now = other->NowShape();
+    for (const GroundShape& area : areas) {
       if (other->Blocks(area, now)) return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool GroundClear(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except) {
+  return ClearOf(scene, ShapesOf(areas), except);
 }
 
 bool GroundFree(const Scene& scene, std::span<const GroundRect> areas, const GameObject* except) {
@@ -136,15 +197,15 @@ GroundRect Footprint::At(glm::vec2 position, float heading) const {
   return rect;
 }
 
-bool Footprint::Blocks(const GroundRect& area) const { return Blocks(area, Now()); }
+bool Footprint::Blocks(const GroundRect& area) const { return Blocks(GroundShape(area), NowShape()); }
 
-bool Footprint::Blocks(const GroundRect& area, const GroundRect& now) const {
-  if (OverlapDepth(area, now) > 0) return true;
+bool Footprint::Blocks(const GroundShape& area, const GroundShape& now) const {
+  if (Overlaps(area, now)) return true;
   for (const GroundRect& r : claim) {
-    if (OverlapDepth(area, r) > 0) return true;
+    if (Overlaps(area, r)) return true;
   }
   const std::size_t held = std::min(routeHeld, route.size());
-  if (routePassed >= held || !Near(held_circle_, routePassed, held, area)) return false;
+  if (routePassed >= held || !Near(held_circle_, routePassed, held, area.rect.center, area.reach)) return false;
   return TouchesAny(area, routePassed, held);
 }
 
@@ -160,28 +221,26 @@ bool Apart(glm::vec2 a, float ra, glm::vec2 b, float rb) {
   return glm::dot(d, d) > within * within;
 }
 
+// The half diagonal of the circle's box of no width: what a circle is measured as against the
+// circles round parts of a route.
+float ProbeReach(float radius) { return glm::length(glm::vec2(radius, 0)); }
+
 }  // namespace
 
-bool Footprint::Reaches(glm::vec2 center, float radius, const GroundRect& now) const {
-  if (!Apart(center, radius, now.center, glm::length(now.half))) return true;
+bool Footprint::Reaches(glm::vec2 center, float radius, const GroundShape& now) const {
+  if (!Apart(center, radius, now.rect.center, now.reach)) return true;
   for (const GroundRect& r : claim) {
     if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
   }
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held) return false;
-  GroundRect probe;
-  probe.center = center;
-  probe.half = {radius, 0};
-  return Near(held_circle_, routePassed, held, probe);
+  return Near(held_circle_, routePassed, held, center, ProbeReach(radius));
 }
 
 bool Footprint::MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const {
   const std::size_t first = std::max(routeHeld, routePassed);
   if (first >= route.size()) return false;
-  GroundRect probe;
-  probe.center = center;
-  probe.half = {radius, 0};
-  if (!Near(wanted_all_, first, route.size(), probe)) return false;
+  if (!Near(wanted_all_, first, route.size(), center, ProbeReach(radius))) return false;
   KeepRadii();
   bool any = false;
   for (std::size_t c = first / kChunk; c < chunks_.size(); ++c) {
@@ -193,7 +252,7 @@ bool Footprint::MayWant(glm::vec2 center, float radius, std::size_t& from, std::
   return any;
 }
 
-bool Footprint::WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const {
+bool Footprint::WantsBetween(const GroundShape& area, std::size_t from, std::size_t to) const {
   from = std::max({from, routeHeld, routePassed});
   to = std::min(to, route.size());
   return from < to && TouchesAny(area, from, to);
@@ -201,24 +260,7 @@ bool Footprint::WantsBetween(const GroundRect& area, std::size_t from, std::size
 
 // OverlapDepth's test (without its first circle test) with each rectangle's axes given.
 bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
-  // First the cheap form of the same test, from the centres and half sizes: a gap it finds
-  // clearly wider than rounding is a gap the corners below would find too.
-  {
-    constexpr float kClearly = 1e-3f;
-    const glm::vec2 t = b.center - a.center;
-    const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
-    const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
-    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
-    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
-    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
-    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
-  }
-  const auto ca = CornersAlong(a, fa, ra);
-  const auto cb = CornersAlong(b, fb, rb);
-  for (const glm::vec2 axis : {fa, ra, fb, rb}) {
-    if (AxisOverlap(ca, cb, axis) <= 0) return false;
-  }
-  return true;
+  return OverlapAlong(a, fa, ra, b, fb, rb);
 }
 
 void Footprint::KeepRadii() const {
@@ -252,10 +294,21 @@ glm::vec3 Footprint::RouteRun(std::size_t i) const {
   return {chunk.center, chunk.radius};
 }
 
-bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const {
+GroundShape Footprint::RouteShape(std::size_t i) const {
   KeepRadii();
-  const float reach = glm::length(area.half);
-  const glm::vec2 fa = area.forward(), ra = area.right();
+  GroundShape shape;
+  shape.rect = route[i];
+  shape.forward = route_axes_[i].forward;
+  shape.right = route_axes_[i].right;
+  shape.reach = route_radius_[i];
+  return shape;
+}
+
+bool Footprint::TouchesAny(const GroundShape& shape, std::size_t from, std::size_t to) const {
+  KeepRadii();
+  const GroundRect& area = shape.rect;
+  const float reach = shape.reach;
+  const glm::vec2 fa = shape.forward, ra = shape.right;
   for (std::size_t i = from; i < to;) {
     const Chunk& chunk = chunks_[i / kChunk];
     const std::size_t chunk_end = std::min(to, (i / kChunk + 1) * kChunk);
@@ -269,13 +322,13 @@ bool Footprint::TouchesAny(const GroundRect& area, std::size_t from, std::size_t
       const float near = reach + route_radius_[i];
       const glm::vec2 gap = area.center - route[i].center;
       if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
-      if (OverlapWithAxes(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return true;
+      if (OverlapAlong(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return true;
     }
   }
   return false;
 }
 
-bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const {
+bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const {
   if (circle.version != route_version_ || circle.from != from || circle.to != to) {
     glm::vec2 low = route[from].center, high = low;
     for (std::size_t i = from; i < to; ++i) {
@@ -289,15 +342,15 @@ bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, const Gro
     }
     circle = {route_version_, from, to, middle, reach};
   }
-  const float within = circle.radius + glm::length(area.half) + 0.1f;
-  const glm::vec2 d = area.center - circle.center;
+  const float within = circle.radius + reach + 0.1f;
+  const glm::vec2 d = center - circle.center;
   return glm::dot(d, d) <= within * within;
 }
 
 bool Footprint::WantsAtAll(const GroundRect& area) const {
   const std::size_t from = std::max(routeHeld, routePassed);
-  if (from >= route.size() || !Near(wanted_all_, from, route.size(), area)) return false;
-  if (TouchesAny(area, from, route.size())) return true;
+  if (from >= route.size() || !Near(wanted_all_, from, route.size(), area.center, glm::length(area.half))) return false;
+  if (TouchesAny(GroundShape(area), from, route.size())) return true;
   return false;
 }
 
@@ -312,18 +365,31 @@ GroundRect Footprint::Now() const {
   const glm::vec3 p = gameObject().position();
   const glm::quat q = gameObject().rotation();
   if (kept_.valid && kept_.position == p && kept_.rotation == q && kept_.offset == offset && kept_.half == half) {
-    return kept_.rect;
+    return kept_.shape.rect;
   }
   // forward() is this same product of the turn.
-  kept_ = {p, q, offset, half, At({p.x, p.z}, HeadingOfForward(q * glm::vec3(0, 0, 1))), true};
-  return kept_.rect;
+  kept_.position = p;
+  kept_.rotation = q;
+  kept_.offset = offset;
+  kept_.half = half;
+  kept_.shape.rect = At({p.x, p.z}, HeadingOfForward(q * glm::vec3(0, 0, 1)));
+  kept_.valid = true;
+  kept_.axes = false;
+  return kept_.shape.rect;
+}
+
+const GroundShape& Footprint::NowShape() const {
+  Now();
+  if (!kept_.axes) {
+    kept_.shape = GroundShape(kept_.shape.rect);
+    kept_.axes = true;
+  }
+  return kept_.shape;
 }
 
 bool GroundClear(const Scene& scene, const GroundRect& area, const GameObject* except) {
-  for (const Footprint* other : ActiveFootprints(scene)) {
-    if (&other->gameObject() != except && other->Blocks(area)) return false;
-  }
-  return true;
+  const GroundShape shape(area);
+  return ClearOf(scene, std::span(&shape, 1), except);
 }
 
 }  // namespace parklot

@@ -31,6 +31,25 @@ struct GroundRect {
 
 // How deep two rectangles overlap: the shortest push that separates them; 0 when apart.
 float OverlapDepth(const GroundRect& a, const GroundRect& b);
+
+// A rectangle with its axes and half diagonal worked out, for tests of one rectangle against
+// many: the values are those GroundRect's own functions give, so a test from them decides as
+// the test from the rectangle alone does.
+struct GroundShape {
+  GroundRect rect;
+  glm::vec2 forward{0, 1};
+  glm::vec2 right{1, 0};
+  float reach = 0;  // glm::length(rect.half)
+
+  GroundShape() = default;
+  explicit GroundShape(const GroundRect& r);
+  GroundShape(const GroundRect& r, glm::vec2 f, float half_diagonal) : rect(r), forward(f), right{f.y, -f.x}, reach(half_diagonal) {}
+};
+
+// OverlapDepth(a.rect, b.rect) > 0.
+bool Overlaps(const GroundShape& a, const GroundShape& b);
+// The same against a rectangle whose axes are worked out only where the circles round the two meet.
+bool Overlaps(const GroundShape& a, const GroundRect& b);
 // Whether they overlap at all, with each one's forward and right axes already worked out (for
 // callers testing one rectangle against many).
 bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb);
@@ -54,27 +73,31 @@ class Footprint : public Component {
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
+  // The same with its axes and half diagonal, kept while the object stays where it is.
+  const GroundShape& NowShape() const;
   // Where it would lie with the object at `position` (x, z) facing `heading`.
   GroundRect At(glm::vec2 position, float heading) const;
   // True when `area` overlaps where it lies now or what it claims.
   bool Blocks(const GroundRect& area) const;
-  // The same with where it lies now already worked out (`Now()`), for callers that test many
-  // areas against one footprint.
-  bool Blocks(const GroundRect& area, const GroundRect& now) const;
+  // The same with where it lies now already worked out (`NowShape()`), for callers that test
+  // many areas against one footprint.
+  bool Blocks(const GroundShape& area, const GroundShape& now) const;
   // False only when no area inside the circle can be blocked (see Blocks): a quick test that
-  // lets a caller pass over a run of areas at once. `now` is `Now()`.
-  bool Reaches(glm::vec2 center, float radius, const GroundRect& now) const;
+  // lets a caller pass over a run of areas at once. `now` is `NowShape()`.
+  bool Reaches(glm::vec2 center, float radius, const GroundShape& now) const;
   // The same for WantsAtAll; when true, [from, to) holds every point of the route still to
   // come that an area inside the circle may touch (see WantsBetween).
   bool MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const;
   // WantsAtAll over points [from, to) of the route only.
-  bool WantsBetween(const GroundRect& area, std::size_t from, std::size_t to) const;
+  bool WantsBetween(const GroundShape& area, std::size_t from, std::size_t to) const;
   // True when `area` overlaps ground its route still has to drive over.
   bool WantsAtAll(const GroundRect& area) const;
   // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
   // Runs start every kRun points.
   static constexpr std::size_t kRun = 16;
   glm::vec3 RouteRun(std::size_t i) const;
+  // Point `i` of the route with its axes and half diagonal.
+  GroundShape RouteShape(std::size_t i) const;
   // Forgets the route; a new one is then appended to `route`.
   void ClearRoute();
 
@@ -86,8 +109,9 @@ class Footprint : public Component {
     glm::quat rotation{1, 0, 0, 0};
     glm::vec2 offset{0};
     glm::vec2 half{0};
-    GroundRect rect;
+    GroundShape shape;  // its axes and reach only once `axes` is set
     bool valid = false;
+    bool axes = false;
   };
   mutable Kept kept_;
   std::uint64_t route_version_ = 0;
@@ -102,9 +126,10 @@ class Footprint : public Component {
   };
   mutable Circle held_circle_;
   mutable Circle wanted_all_;
-  bool Near(Circle& circle, std::size_t from, std::size_t to, const GroundRect& area) const;
-  // True when `area` (whose half diagonal is `area_reach`) overlaps point `i` of the route.
-  bool TouchesAny(const GroundRect& area, std::size_t from, std::size_t to) const;
+  // Whether something within `reach` of `center` may touch points [from, to) of the route.
+  bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
+  // True when `area` overlaps any of points [from, to) of the route.
+  bool TouchesAny(const GroundShape& area, std::size_t from, std::size_t to) const;
   void KeepRadii() const;
   static constexpr std::size_t kChunk = kRun;
   struct Chunk {

@@ -631,12 +631,12 @@ const std::vector<int>& PathMover::EntersOf(DriveCandidate& way) const {
   return way.enters;
 }
 
-bool PathMover::Busy(const GroundRect& area) const {
+bool PathMover::Busy(const GroundRect& rect) const {
+  const GroundShape area(rect);
   for (const Footprint* other : ActiveFootprints(scene())) {
     if (other == footprint_) continue;
-    if (other->routeTicket == 0 ? other->Blocks(area)
-                                : other->routeEndsStanding && !other->route.empty() &&
-                                      OverlapDepth(other->route.back(), area) > 0) {
+    if (other->routeTicket == 0 ? other->Blocks(area, other->NowShape())
+                                : other->routeEndsStanding && !other->route.empty() && Overlaps(area, other->route.back())) {
       return true;
     }
   }
@@ -720,21 +720,22 @@ const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
     if (other == footprint_) continue;
     // A car under way that goes where it leaves the lot will not stand in anyone's way.
     if (other->routeTicket != 0 && !other->routeEndsStanding) continue;
-    const GroundRect now = other->Now();
     const GroundRect* end = other->routeTicket != 0 && !other->route.empty() ? &other->route.back() : nullptr;
-    const GroundRect& probe = end ? *end : now;
-    const float within = way.reach + glm::length(probe.half) + 0.1f;
+    // Where it stands, with its axes, for a car that stands (and not for one under way).
+    const GroundShape* const standing = end ? nullptr : &other->NowShape();
+    const GroundRect& probe = end ? *end : standing->rect;
+    const float within = way.reach + (end ? glm::length(end->half) : standing->reach) + 0.1f;
     const glm::vec2 d = probe.center - way.middle;
     if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
     if (!end && other->claim.empty() && other->routeHeld <= other->routePassed) {
       // Only its body: tested against each rectangle with the axes worked out once.
-      const glm::vec2 fb = now.forward(), rb = now.right();
-      const float body = glm::length(now.half);
+      const glm::vec2 fb = standing->forward, rb = standing->right;
+      const float body = standing->reach;
       for (std::size_t i = 0; i < way.cover.size(); ++i) {
         if (i % DriveCandidate::kCoverRun == 0) {
           const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
           const float apart = run.z + body + 0.05f;
-          const glm::vec2 gap = glm::vec2(run) - now.center;
+          const glm::vec2 gap = glm::vec2(run) - standing->rect.center;
           if (glm::dot(gap, gap) > apart * apart) {
             i += DriveCandidate::kCoverRun - 1;
             continue;
@@ -742,27 +743,29 @@ const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
         }
         const GroundRect& rect = way.cover[i];
         const float near = body + way.coverAxes[i].z;
-        const glm::vec2 gap = rect.center - now.center;
+        const glm::vec2 gap = rect.center - standing->rect.center;
         if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
         const glm::vec2 f{way.coverAxes[i].x, way.coverAxes[i].y};
-        if (OverlapWithAxes(rect, f, {f.y, -f.x}, now, fb, rb)) return other;
+        if (OverlapWithAxes(rect, f, {f.y, -f.x}, standing->rect, fb, rb)) return other;
       }
       continue;
     }
-    const float end_reach = end ? glm::length(end->half) : 0;
+    const GroundShape end_shape = end ? GroundShape(*end) : GroundShape();
+    const float end_reach = end ? end_shape.reach : 0;
     for (std::size_t i = 0; i < way.cover.size(); ++i) {
       if (i % DriveCandidate::kCoverRun == 0) {
         // A run of covers far from all it could meet is passed over whole.
         const glm::vec3& run = way.runs[i / DriveCandidate::kCoverRun];
-        const glm::vec2 gap = glm::vec2(run) - (end ? end->center : now.center);
+        const glm::vec2 gap = glm::vec2(run) - probe.center;
         const float apart = run.z + end_reach + 0.05f;
-        if (end ? glm::dot(gap, gap) > apart * apart : !other->Reaches(glm::vec2(run), run.z, now)) {
+        if (end ? glm::dot(gap, gap) > apart * apart : !other->Reaches(glm::vec2(run), run.z, *standing)) {
           i += DriveCandidate::kCoverRun - 1;
           continue;
         }
       }
-      const GroundRect& rect = way.cover[i];
-      if (end ? OverlapDepth(rect, *end) > 0 : other->Blocks(rect, now)) return other;
+      // The cover's axes and half diagonal were kept when it was traced.
+      const GroundShape rect(way.cover[i], glm::vec2(way.coverAxes[i]), way.coverAxes[i].z);
+      if (end ? Overlaps(rect, end_shape) : other->Blocks(rect, *standing)) return other;
     }
   }
   return nullptr;
@@ -920,7 +923,7 @@ bool PathMover::MaySetOff() {
       }
     }
     if (other->routeTicket == 0) {
-      const GroundRect now = other->Now();
+      const GroundShape now = other->NowShape();
       for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
         if (i % Footprint::kRun == 0) {
           const glm::vec3 run = own.RouteRun(i);
@@ -929,11 +932,12 @@ bool PathMover::MaySetOff() {
             continue;
           }
         }
-        shut = other->Blocks(own.route[i], now);
+        shut = other->Blocks(own.RouteShape(i), now);
       }
     } else if (!other->route.empty() && other->routeEndsStanding) {
-      const GroundRect& end = other->route.back();
-      const float end_reach = glm::length(end.half);
+      const GroundShape end_shape(other->route.back());
+      const GroundRect& end = end_shape.rect;
+      const float end_reach = end_shape.reach;
       for (std::size_t i = 0; i < own.route.size() && !shut; ++i) {
         if (i % Footprint::kRun == 0) {
           const glm::vec3 run = own.RouteRun(i);
@@ -944,7 +948,7 @@ bool PathMover::MaySetOff() {
             continue;
           }
         }
-        shut = OverlapDepth(own.route[i], end) > 0;
+        shut = Overlaps(own.RouteShape(i), end_shape);
       }
     }
     if (shut) {
@@ -982,18 +986,22 @@ void PathMover::HoldAhead(float speed) {
   for (std::size_t i = own.routeHeld; i < n && (route_[i].s <= reach || crossing); ++i) {
     if (i == own.routeHeld || i % Footprint::kRun == 0) {
       // Which cars the run of points from here may meet at all, looked at once for the run.
+      // Nothing moves within the call: where each car stands is taken once, with the first run.
+      const bool first_run = i == own.routeHeld;
       const glm::vec3 run = own.RouteRun(i);
       for (std::size_t k = 0; k < others.size(); ++k) {
         const Footprint* other = others[k];
         if (other == &own) continue;
         Near& near = near_[k];
-        near.now = other->Now();
+        if (first_run) {
+          near.now = other->NowShape();
+          near.earlier = other->routeTicket != 0 && other->routeTicket < own.routeTicket;
+        }
         near.blocks = other->Reaches(glm::vec2(run), run.z, near.now);
-        near.wants = other->routeTicket != 0 && other->routeTicket < own.routeTicket &&
-                     other->MayWant(glm::vec2(run), run.z, near.wants_from, near.wants_to);
+        near.wants = near.earlier && other->MayWant(glm::vec2(run), run.z, near.wants_from, near.wants_to);
       }
     }
-    const GroundRect& r = own.route[i];
+    const GroundShape r = own.RouteShape(i);
     const Footprint* blocker = nullptr;
     crossing = false;
     for (std::size_t k = 0; k < others.size(); ++k) {

@@ -136,7 +136,7 @@ class PathMover : public Component {
               std::vector<glm::vec3>* axes) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
-  bool Busy(const GroundRect& area) const;
+  bool Busy(const GroundRect& rect) const;
   void DriveRoute(float dt);
   void DropRoute();
   void ShowPath();
@@ -168,7 +168,8 @@ class PathMover : public Component {
   // Scratch of HoldAhead and MaySetOff, per other car: where it stands, and whether the run of
   // the route being tested may meet it at all.
   struct Near {
-    GroundRect now;
+    GroundShape now;
+    bool earlier = false;  // its route was laid out first
     bool blocks = false;
     bool wants = false;
     std::size_t wants_from = 0;  // the part of its route the run may cross
