@@ -71,7 +71,7 @@ void CarController::OnCreate() {
   if (aiPathMover) Listen(aiPathMover->OnTargetReached, [this] { OnMovementCompleted(); });
   // Room for the longest back-out's claim, so no back-out allocates.
   const std::size_t claim_steps = static_cast<std::size_t>(kBackOutAway / kClaimStep) + 2;
-  if (auto* footprint = self.GetComponent<Footprint>()) footprint->claim.reserve(claim_steps);
+  if (auto* footprint = self.GetComponent<Footprint>()) footprint->ReserveClaim(claim_steps);
   swept_.reserve(claim_steps);
 }
 
@@ -107,7 +107,7 @@ void CarController::Initialize() {
   state = State::instantiated;
   leaving_ = false;
   if (auto* footprint = gameObject().GetComponent<Footprint>()) {
-    footprint->claim.clear();
+    footprint->ClearClaim();
     footprint->ClearRoute();
   }
 
@@ -144,7 +144,7 @@ void CarController::ShowPrice() {
 void CarController::SetIdle() {
   RotateWheels(false, 0);
   // The roll-in's lane is free again; the car now covers only its bay.
-  if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
+  if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->ClearClaim();
   state = State::idle;
   // Before the first level-up a car waits at its bay for as long as it takes; so does one
   // whose VIP offer the player claimed while it rolled in.
@@ -269,15 +269,15 @@ Sequence CarController::ClaimBehind(float distance) {
   const GroundPose start{{p.x, p.z}, HeadingOf(gameObject())};
   // The ground the move sweeps is claimed, so no car drives in to wait there; one passing or
   // already in it has the right of way, and the move starts once it is clear.
-  footprint->claim.clear();
+  footprint->ClearClaim();
   for (float d = kClaimStep; d < distance + kClaimStep; d += kClaimStep) {
     const GroundPose at = BackUp(start, std::min(d, distance), 1, 0);
     GroundRect rect = footprint->At(at.position, at.heading);
     rect.half += glm::vec2(kBackOutMargin);
-    footprint->claim.push_back(rect);
+    footprint->AddClaim(rect);
   }
   // Without the margin: a car that stopped at the claim's edge is out of the way.
-  swept_.assign(footprint->claim.begin(), footprint->claim.end());
+  swept_.assign(footprint->claim().begin(), footprint->claim().end());
   for (GroundRect& r : swept_) r.half -= glm::vec2(kBackOutMargin);
   while (!GroundClear(scene(), swept_, &gameObject())) co_await NextFrame();
 }
@@ -309,7 +309,7 @@ Sequence CarController::BackOutWhenClear() {
   const float distance = driveToExit ? kBackOutToExit : kBackOutAway;
   co_await ClaimBehind(distance);
   BackOut(start, distance, [this, driveToExit] {
-    if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
+    if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->ClearClaim();
     if (!driveToExit) {
       gameObject().SetActive(false);
       return;
@@ -382,7 +382,7 @@ Sequence CarController::LeaveWhenClear() {
       .SetRelative()
       .SetEase(Ease::InSine)
       .OnComplete([this] {
-        if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->claim.clear();
+        if (auto* footprint = gameObject().GetComponent<Footprint>()) footprint->ClearClaim();
         if (standingPoint) standingPoint->SetIsAvailable(true);
         if (CarPool::instance) {
           CarPool::instance->RemoveCar(this);

@@ -81,7 +81,10 @@ Sequence GameController::CarSpawnLoop(CarStandingPoint* pointToSpawn, float dela
   ChooseDemand(*car, spawnedAmount);
   PutOnBay(*car, *pointToSpawn);
   // The lane stays the new car's until it stands in its bay.
-  if (auto* footprint = car->gameObject().GetComponent<Footprint>()) footprint->claim.assign(1, lane);
+  if (auto* footprint = car->gameObject().GetComponent<Footprint>()) {
+    footprint->ClearClaim();
+    footprint->AddClaim(lane);
+  }
 }
 
 void GameController::ChooseDemand(CarController& car, int carNumber) {

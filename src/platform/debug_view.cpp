@@ -53,7 +53,7 @@ DebugPicture SceneDebugPicture(Scene& scene) {
   for (const Footprint* footprint : scene.FindAll<Footprint>(false)) {
     if (!footprint->enabled()) continue;
     Rect(picture, footprint->Now(), kLift, kFootprint);
-    for (const GroundRect& claim : footprint->claim) Rect(picture, claim, kLift, kClaim);
+    for (const GroundRect& claim : footprint->claim()) Rect(picture, claim, kLift, kClaim);
   }
   return picture;
 }

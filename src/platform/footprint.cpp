@@ -201,8 +201,10 @@ bool Footprint::Blocks(const GroundRect& area) const { return Blocks(GroundShape
 
 bool Footprint::Blocks(const GroundShape& area, const GroundShape& now) const {
   if (Overlaps(area, now)) return true;
-  for (const GroundRect& r : claim) {
-    if (Overlaps(area, r)) return true;
+  if (!claim_.empty() && ClaimNear(area.rect.center, area.reach)) {
+    for (const GroundRect& r : claim_) {
+      if (Overlaps(area, r)) return true;
+    }
   }
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held || !Near(held_circle_, routePassed, held, area.rect.center, area.reach)) return false;
@@ -229,8 +231,10 @@ float ProbeReach(float radius) { return glm::length(glm::vec2(radius, 0)); }
 
 bool Footprint::Reaches(glm::vec2 center, float radius, const GroundShape& now) const {
   if (!Apart(center, radius, now.rect.center, now.reach)) return true;
-  for (const GroundRect& r : claim) {
-    if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
+  if (!claim_.empty() && ClaimNear(center, radius)) {
+    for (const GroundRect& r : claim_) {
+      if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
+    }
   }
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held) return false;
@@ -344,6 +348,25 @@ bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2
   }
   const float within = circle.radius + reach + 0.1f;
   const glm::vec2 d = center - circle.center;
+  return glm::dot(d, d) <= within * within;
+}
+
+bool Footprint::ClaimNear(glm::vec2 center, float reach) const {
+  // The margin is twice kRunMargin: whatever lies outside the circle is apart from every
+  // rectangle of the claim by more than any test of one of them would take for touching.
+  if (claim_circle_.version != claim_version_) {
+    glm::vec2 low = claim_.front().center, high = low;
+    for (const GroundRect& r : claim_) {
+      low = glm::min(low, r.center);
+      high = glm::max(high, r.center);
+    }
+    const glm::vec2 middle = (low + high) * 0.5f;
+    float radius = 0;
+    for (const GroundRect& r : claim_) radius = std::max(radius, glm::distance(r.center, middle) + glm::length(r.half));
+    claim_circle_ = {claim_version_, 0, claim_.size(), middle, radius};
+  }
+  const float within = claim_circle_.radius + reach + 2 * kRunMargin;
+  const glm::vec2 d = center - claim_circle_.center;
   return glm::dot(d, d) <= within * within;
 }
 

@@ -59,8 +59,18 @@ class Footprint : public Component {
   glm::vec2 offset{0};  // (x, z) of the rectangle's centre in the object's own frame
   glm::vec2 half{1, 2};
   // Ground the vehicle is about to need, kept free of others as if it covered it already
-  // (a car about to back out of its stall claims the lane behind it).
-  std::vector<GroundRect> claim;
+  // (a car about to back out of its stall claims the lane behind it). It changes only through
+  // the calls below, so the circle kept round it follows.
+  const std::vector<GroundRect>& claim() const { return claim_; }
+  void ClearClaim() {
+    claim_.clear();
+    ++claim_version_;
+  }
+  void AddClaim(const GroundRect& rect) {
+    claim_.push_back(rect);
+    ++claim_version_;
+  }
+  void ReserveClaim(std::size_t count) { claim_.reserve(count); }
   // The drive under way (see drive_route.h): the ground at each point of its route, of which
   // [routePassed, routeHeld) is held as the claim is, and the rest is still to come.
   std::vector<GroundRect> route;
@@ -114,6 +124,8 @@ class Footprint : public Component {
     bool axes = false;
   };
   mutable Kept kept_;
+  std::vector<GroundRect> claim_;
+  std::uint64_t claim_version_ = 0;
   std::uint64_t route_version_ = 0;
   // Circles round the held part of the route and round all of it still to come, kept while
   // the route and its hold stay as they are.
@@ -126,6 +138,10 @@ class Footprint : public Component {
   };
   mutable Circle held_circle_;
   mutable Circle wanted_all_;
+  // Round all of the claim, kept while it stays as it is: a car backing away claims dozens of
+  // rectangles, and most areas tested lie far from all of them.
+  mutable Circle claim_circle_;
+  bool ClaimNear(glm::vec2 center, float reach) const;
   // Whether something within `reach` of `center` may touch points [from, to) of the route.
   bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
   // True when `area` overlaps any of points [from, to) of the route.

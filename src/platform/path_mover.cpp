@@ -726,8 +726,8 @@ const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
     const GroundRect& probe = end ? *end : standing->rect;
     const float within = way.reach + (end ? glm::length(end->half) : standing->reach) + 0.1f;
     const glm::vec2 d = probe.center - way.middle;
-    if (glm::dot(d, d) > within * within && other->claim.empty()) continue;
-    if (!end && other->claim.empty() && other->routeHeld <= other->routePassed) {
+    if (glm::dot(d, d) > within * within && other->claim().empty()) continue;
+    if (!end && other->claim().empty() && other->routeHeld <= other->routePassed) {
       // Only its body: tested against each rectangle with the axes worked out once.
       const glm::vec2 fb = standing->forward, rb = standing->right;
       const float body = standing->reach;
@@ -912,7 +912,7 @@ bool PathMover::MaySetOff() {
     // A car standing on the way, or one under way that will end up standing on it, keeps the
     // drive from starting: once started, nothing that set out earlier waits for this car.
     bool shut = false;
-    if (const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr; way && other->claim.empty()) {
+    if (const DriveCandidate* way = ways_ && way_ < ways_->size() ? &(*ways_)[way_] : nullptr; way && other->claim().empty()) {
       const GroundRect probe = other->routeTicket == 0 || other->route.empty() ? other->Now() : other->route.back();
       const float within = way->reach + glm::length(probe.half) + 1.0f;
       const glm::vec2 d = probe.center - way->middle;

@@ -66,7 +66,7 @@ TEST(FootprintTest, GroundClearOfOneAreaAnswersAsTheListOfIt) {
   };
   GameObject& parked = place("parked", {0, 0, 0});
   GameObject& leaving = place("leaving", {10, 0, 0});
-  leaving.GetComponent<Footprint>()->claim.push_back({{10, -5}, {1, 2}, 0});  // the lane behind it
+  leaving.GetComponent<Footprint>()->AddClaim({{10, -5}, {1, 2}, 0});  // the lane behind it
   GameObject& away = place("away", {30, 0, 0});
   away.SetActive(false);
   f.Frame();
@@ -88,6 +88,40 @@ TEST(FootprintTest, GroundClearOfOneAreaAnswersAsTheListOfIt) {
     EXPECT_EQ(GroundClear(f.scene(), c.area, c.except), c.clear) << c.what;
     EXPECT_EQ(GroundClear(f.scene(), std::vector<GroundRect>{c.area}, c.except), c.clear) << c.what << " (as a list)";
   }
+}
+
+}  // namespace
+}  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The circle kept round a claim must follow every change of it: a stale circle would pass
+// over a claim that has moved onto the area tested.
+TEST(FootprintTest, AClaimBlocksWhereItLiesAfterEachChange) {
+  testing::HostFixture f;
+  GameObject& car = f.scene().CreateObject("backing");
+  car.SetPosition({0, 0, 0});
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.half = {1, 2};
+  f.Frame();
+  const GroundRect near_lane{{20, 0}, {1, 1}, 0};
+  const GroundRect far_lane{{40, 0}, {1, 1}, 0};
+  const auto clear = [&](const GroundRect& area) { return GroundClear(f.scene(), area, nullptr); };
+
+  EXPECT_TRUE(clear(near_lane)) << "nothing claimed yet";
+  footprint.AddClaim({{20, 0}, {1, 2}, 0});
+  EXPECT_FALSE(clear(near_lane)) << "a claim added";
+  EXPECT_TRUE(clear(far_lane));
+  // Claimed step by step, as a car backing away claims its way: the circle grows with it.
+  for (float x = 22; x <= 40; x += 2) footprint.AddClaim({{x, 0}, {1, 2}, 0});
+  EXPECT_FALSE(clear(far_lane)) << "the claim grown to the far lane";
+  footprint.ClearClaim();
+  EXPECT_TRUE(clear(near_lane)) << "the claim let go";
+  EXPECT_TRUE(clear(far_lane)) << "the claim let go";
+  footprint.AddClaim({{40, 0}, {1, 2}, 0});
+  EXPECT_FALSE(clear(far_lane)) << "claimed again elsewhere";
+  EXPECT_TRUE(clear(near_lane));
 }
 
 }  // namespace
