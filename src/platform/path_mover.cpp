@@ -377,11 +377,12 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       NavMesh* mesh = FindNavMesh(scene());
       const ArriveAlong* along = target && !standsAtEnd && turnRadius > 0 ? target->GetComponent<ArriveAlong>() : nullptr;
       if (along && along->run <= 0) along = nullptr;
+      const CornerScene lot = SceneForCorners();
       // Straight back, round an arc, then over the lanes to the goal; or, `lined_up`, over the
-      // lanes and on round into a straight run along the target's facing.
-      const auto lay_out = [&](const WayOut& way, float widen, bool lined_up) {
-        std::vector<glm::vec3> corners;
-        std::size_t reverse_to = 0;
+      // lanes and on round into a straight run along the target's facing. False for no way.
+      const auto lay_out = [&](const WayOut& way, float widen, bool lined_up, std::vector<glm::vec3>& corners,
+                               std::size_t& reverse_to) {
+        reverse_to = 0;
         const GroundPose straight = BackUp(pivot_off, way.back, turnRadius, 0);
         const float arc = glm::radians(way.turn) * turnRadius;
         // Room for the back-up's points at once; the lanes come after.
@@ -404,9 +405,9 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
           const GroundPose there = way.turn > 0 ? BackUp(straight, arc, turnRadius, bend) : straight;
           std::size_t backs = 0;
           bool close = false;
-          lanes = Corners(there, from.y, goal, along->run, backs, close);
+          lanes = Corners(lot, kJoinRadii, there, from.y, goal, along->run, backs, close);
           // One that backs up again, or is planned from close by, is no way on.
-          if (backs > 0 || close) return;
+          if (backs > 0 || close) return false;
         } else {
           PlanDrive(mesh, corners.back(), goal, areaMask, lanes);
           if (lanes.empty()) lanes = {corners.back(), goal};
@@ -416,15 +417,39 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         }
         corners.reserve(corners.size() + lanes.size());
         corners.insert(corners.end(), lanes.begin() + 1, lanes.end());
-        trace(pivot_off, std::move(corners), reverse_to);
+        return true;
       };
+      // Every way out, in the order they are tried; laid out on the job pool's threads at once.
+      struct Out {
+        const WayOut* way = nullptr;
+        float widen = 0;
+        bool lined_up = false;
+        bool laid = false;
+        std::vector<glm::vec3> corners;
+        std::size_t reverse_to = 0;
+      };
+      std::array<Out, std::size(kWidenings) * std::size(kWaysOut) + kLinedUpWays> outs;
+      std::size_t out_count = 0;
       for (const float widen : kWidenings) {
         for (std::size_t i = 0; i < std::size(kWaysOut); ++i) {
           // The first ways out are tried lined up with a road out first: where the road leaves
           // no room to line up, the first few tell.
-          if (along && widen == 0 && i < kLinedUpWays) lay_out(kWaysOut[i], widen, true);
-          lay_out(kWaysOut[i], widen, false);
+          const auto add = [&](bool lined_up) {
+            Out& out = outs[out_count++];
+            out.way = &kWaysOut[i];
+            out.widen = widen;
+            out.lined_up = lined_up;
+          };
+          if (along && widen == 0 && i < kLinedUpWays) add(true);
+          add(false);
         }
+      }
+      JobPool::Shared().Run(out_count, [&](std::size_t k) {
+        Out& out = outs[k];
+        out.laid = lay_out(*out.way, out.widen, out.lined_up, out.corners, out.reverse_to);
+      });
+      for (std::size_t k = 0; k < out_count; ++k) {
+        if (outs[k].laid) trace(pivot_off, std::move(outs[k].corners), outs[k].reverse_to);
       }
     }
     if (!area) {
