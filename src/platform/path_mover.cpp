@@ -465,6 +465,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   waited_frames_ = 0;
   footprint_->routeEndsStanding = standsAtEnd;
   route_.clear();
+  cusp_kept_ = false;
   ChooseWay();
 }
 
@@ -905,6 +906,7 @@ bool PathMover::ChooseWay() {
 }
 
 void PathMover::ApplyRoute() {
+  cusp_kept_ = false;
   // The fastest each point is taken: no faster round a bend than the tyres hold.
   corner_speed_.assign(route_.size(), maxSpeed);
   for (std::size_t i = 0; i < route_.size(); ++i) {
@@ -1078,14 +1080,21 @@ void PathMover::DriveRoute(float dt) {
                                        [](float s, const RoutePoint& p) { return s < p.s; });
     const auto index = static_cast<std::size_t>(std::min(next - route_.begin(), static_cast<std::ptrdiff_t>(route_.size() - 1)));
     const bool reverse = route_[index].reverse;
-    // Where the car changes between forward and back it comes to rest.
-    float cusp = end;
-    for (std::size_t j = index; j < route_.size(); ++j) {
-      if (route_[j].reverse != reverse) {
-        cusp = route_[j - 1].s;
-        break;
+    // Where the car changes between forward and back it comes to rest. The first change past
+    // a point is the first past any earlier point with no change between: kept while the car
+    // drives up to it, not looked for along the whole route each frame.
+    if (!cusp_kept_ || index < cusp_from_ || index >= cusp_next_) {
+      cusp_kept_ = true;
+      cusp_from_ = index;
+      cusp_next_ = route_.size();
+      for (std::size_t j = index; j < route_.size(); ++j) {
+        if (route_[j].reverse != reverse) {
+          cusp_next_ = j;
+          break;
+        }
       }
     }
+    const float cusp = cusp_next_ < route_.size() ? route_[cusp_next_ - 1].s : end;
     const float stop = std::min({held, end, cusp});
     float speed = std::abs(route_speed_);
     const float braking = 2 * std::max(acceleration, 1.0f);
@@ -1116,6 +1125,7 @@ void PathMover::DriveRoute(float dt) {
 void PathMover::DropRoute() {
   waits_for_.clear();
   route_.clear();
+  cusp_kept_ = false;
   corner_speed_.clear();
   along_ = 0;
   route_speed_ = 0;

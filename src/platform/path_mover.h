@@ -156,6 +156,11 @@ class PathMover : public Component {
   std::vector<RoutePoint> route_;
   std::vector<float> corner_speed_;  // the fastest the car takes each point of the route
   float along_ = 0;                  // how far along the route it is
+  // The first point past `cusp_from_` where the route changes between forward and back
+  // (route_.size(): none), while `cusp_kept_`.
+  bool cusp_kept_ = false;
+  std::size_t cusp_from_ = 0;
+  std::size_t cusp_next_ = 0;
   float route_speed_ = 0;
   std::vector<DriveCandidate>* ways_ = nullptr;
   std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
