@@ -518,12 +518,18 @@ void PathMover::TraceAhead(std::size_t from) const {
     DriveCandidate& way = (*ways_)[i];
     if (way.traced) continue;
     way.traced = true;
-    const std::uint64_t key = TraceKey(way);
-    const auto found = area->traces.find(key);
-    batch[count++] = {&way, key, found != area->traces.end() ? &found->second : nullptr};
+    batch[count++] = {&way, 0, nullptr};
   }
   area->Index();
-  jobs.Run(count, [&](std::size_t j) { TraceWay(*batch[j].way, area, batch[j].known); });
+  // Each way's key is worked out and looked up in its job: the kept drives change only after
+  // the batch.
+  jobs.Run(count, [&](std::size_t j) {
+    Job& job = batch[j];
+    job.key = TraceKey(*job.way);
+    const auto found = area->traces.find(job.key);
+    job.known = found != area->traces.end() ? &found->second : nullptr;
+    TraceWay(*job.way, area, job.known);
+  });
   // Kept in the order a lone thread would have kept them; the same key twice is the same drive.
   for (std::size_t j = 0; j < count; ++j) {
     if (!batch[j].known) area->traces.emplace(batch[j].key, batch[j].way->route);
