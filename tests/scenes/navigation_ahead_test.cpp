@@ -38,7 +38,9 @@ void ExpectSameDrives(const NavMesh& a, const NavMesh& b, const AreaData& area) 
       const glm::vec3 f{from.x, 0, from.y}, t{exit.position.x, 0, exit.position.y};
       EXPECT_EQ(a.CalculatePath(f, t, NavMesh::kAllAreas, ca), b.CalculatePath(f, t, NavMesh::kAllAreas, cb));
       ASSERT_EQ(ca.size(), cb.size());
-      EXPECT_EQ(std::memcmp(ca.data(), cb.data(), ca.size() * sizeof(glm::vec3)), 0) << "to " << exit.name;
+      if (!ca.empty()) {
+        EXPECT_EQ(std::memcmp(ca.data(), cb.data(), ca.size() * sizeof(glm::vec3)), 0) << "to " << exit.name;
+      }
     }
   }
 }
