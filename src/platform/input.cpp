@@ -101,28 +101,40 @@ UiBox ElementBox(const GameObject& element, const GameObject& root) {
 
 namespace {
 
+// A child's matrix in the root's space, from its parent's: one expression, so every path that
+// measures an element gets the same bits.
+glm::mat4 InRoot(const glm::mat4& parent_in_root, const glm::vec3& position, const glm::quat& rotation,
+                 const glm::vec3& scale) {
+  return parent_in_root * glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) *
+         glm::scale(glm::mat4(1), scale);
+}
+
+UiBox RectBox(const glm::mat4& in_root, glm::vec3 scale, glm::vec2 rect_size, glm::vec2 rect_pivot) {
+  const glm::vec2 pivot_at(in_root[3]);
+  const glm::vec2 size = rect_size * glm::vec2(scale);
+  const glm::vec2 corner = pivot_at - size * rect_pivot;
+  // A negative scale mirrors the element; the box stays the same area of the screen.
+  return {glm::min(corner, corner + size), glm::max(corner, corner + size)};
+}
+
+// Adds `b` to the union `box`; the first box taken is kept as it is.
+void Unite(UiBox& box, bool& any, const UiBox& b) {
+  box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
+  any = true;
+}
+
+bool HasNaN(const UiBox& b) { return b.min != b.min || b.max != b.max; }
+
 // The shown elements below `object`, whose matrix in the root's space is `in_root` and whose
 // scale against the root's is `scale`. Worked out from local transforms alone, so nothing above
 // the root enters: where the car that carries it stands changes no bit of the answer.
-void Extent(const GameObject& object, const glm::mat4& in_root, glm::vec3 scale, UiBox& box, bool& any,
-            std::vector<KeptCanvasExtent::Rect>* rects) {
+void Extent(const GameObject& object, const glm::mat4& in_root, glm::vec3 scale, UiBox& box, bool& any) {
   for (const GameObject* child : object.children()) {
     if (!child->activeSelf()) continue;
-    const glm::mat4 child_in_root = in_root * glm::translate(glm::mat4(1), child->localPosition()) *
-                                    glm::mat4_cast(child->localRotation()) *
-                                    glm::scale(glm::mat4(1), child->localScale());
+    const glm::mat4 child_in_root = InRoot(in_root, child->localPosition(), child->localRotation(), child->localScale());
     const glm::vec3 child_scale = scale * child->localScale();
-    if (const auto* rect = child->GetComponent<UiRect>()) {
-      const glm::vec2 pivot_at(child_in_root[3]);
-      const glm::vec2 size = rect->size * glm::vec2(child_scale);
-      const glm::vec2 corner = pivot_at - size * rect->pivot;
-      // A negative scale mirrors the element; the box stays the same area of the screen.
-      const UiBox b{glm::min(corner, corner + size), glm::max(corner, corner + size)};
-      box = any ? UiBox{glm::min(box.min, b.min), glm::max(box.max, b.max)} : b;
-      any = true;
-      if (rects) rects->push_back({rect, rect->size, rect->pivot});
-    }
-    Extent(*child, child_in_root, child_scale, box, any, rects);
+    if (const auto* rect = child->GetComponent<UiRect>()) Unite(box, any, RectBox(child_in_root, child_scale, rect->size, rect->pivot));
+    Extent(*child, child_in_root, child_scale, box, any);
   }
 }
 
@@ -137,36 +149,142 @@ std::optional<UiBox> CanvasExtent(const GameObject& root) {
   if (!root.activeInHierarchy()) return std::nullopt;
   UiBox box;
   bool any = false;
-  Extent(root, glm::mat4(1), glm::vec3(1), box, any, nullptr);
+  Extent(root, glm::mat4(1), glm::vec3(1), box, any);
   if (!any) return std::nullopt;
   return box;
 }
 
+// The union of boxes is taken element by element in walk order; a kept node holds the union
+// over its own subtree, which is a run of that order. min and max keep the earlier of two
+// equal values (so +0 and -0 keep their order too), which makes the union of runs the union
+// of their elements to the bit, as long as no value is NaN.
 std::optional<UiBox> KeptCanvasExtent::Of(const GameObject& root) {
   const bool active = root.activeInHierarchy();
   root_scale_ = root.lossyScale();
-  if (valid_ && root.id() == root_id_ && !root.ChangedBelowSince(seen_) && active == active_) {
-    bool same = true;
-    for (const Rect& r : rects_) {
-      if (!SameBits(r.size, r.rect->size) || !SameBits(r.pivot, r.rect->pivot)) {
-        same = false;
-        break;
+  if (valid_ && root.id() == root_id_ && active == active_) {
+    if (!active) return extent_;
+    // Nothing below was destroyed while the root saw no change, so every kept rectangle is alive.
+    if (!root.ChangedBelowSince(seen_)) {
+      if (RectsSame(0, nodes_.size())) return extent_;
+    }
+    if (!nan_) {
+      const std::uint64_t seen = root.WatchBelow();
+      std::size_t i = 0;
+      UiBox box;
+      bool any = false;
+      if (Refresh(root, glm::mat4(1), glm::vec3(1), false, i, box, any) && i == nodes_.size()) {
+        seen_ = seen;
+        extent_ = any ? std::optional<UiBox>(box) : std::nullopt;
+        return extent_;
       }
     }
-    if (same) return extent_;
   }
+  Rebuild(root);
+  return extent_;
+}
+
+bool KeptCanvasExtent::RectsSame(std::size_t from, std::size_t to) const {
+  for (std::size_t k = from; k < to; ++k) {
+    const Node& n = nodes_[k];
+    if (n.rect && (!SameBits(n.size, n.rect->size) || !SameBits(n.pivot, n.rect->pivot))) return false;
+  }
+  return true;
+}
+
+void KeptCanvasExtent::Rebuild(const GameObject& root) {
   root_id_ = root.id();
   seen_ = root.WatchBelow();
   valid_ = true;
-  active_ = active;
-  rects_.clear();
+  active_ = root.activeInHierarchy();
+  nan_ = false;
+  nodes_.clear();
   extent_ = std::nullopt;
-  if (!active) return extent_;
+  if (!active_) return;
   UiBox box;
   bool any = false;
-  Extent(root, glm::mat4(1), glm::vec3(1), box, any, &rects_);
+  Build(root, glm::mat4(1), glm::vec3(1), box, any);
   if (any) extent_ = box;
-  return extent_;
+}
+
+// Measures every shown element below `object` afresh. `flat` is the union taken one element
+// at a time, in walk order, which is what the answer is whatever the nodes hold.
+void KeptCanvasExtent::Build(const GameObject& object, const glm::mat4& in_root, glm::vec3 scale, UiBox& flat,
+                             bool& flat_any) {
+  for (const GameObject* child : object.children()) {
+    if (!child->activeSelf()) continue;
+    const std::size_t at = nodes_.size();
+    Node& n = nodes_.emplace_back();
+    n.id = child->id();
+    n.rect = child->GetComponent<UiRect>();
+    n.position = child->localPosition();
+    n.rotation = child->localRotation();
+    n.scale = child->localScale();
+    n.inRoot = InRoot(in_root, n.position, n.rotation, n.scale);
+    n.scaleInRoot = scale * n.scale;
+    n.any = n.rect != nullptr;
+    if (n.rect) {
+      n.size = n.rect->size;
+      n.pivot = n.rect->pivot;
+      n.own = RectBox(n.inRoot, n.scaleInRoot, n.size, n.pivot);
+      n.box = n.own;
+      nan_ = nan_ || HasNaN(n.own);
+      Unite(flat, flat_any, n.own);
+    }
+    // The vector may move while the subtree is measured: the node is found again by its place.
+    const glm::mat4 child_in_root = n.inRoot;
+    const glm::vec3 child_scale = n.scaleInRoot;
+    Build(*child, child_in_root, child_scale, flat, flat_any);
+    Node& done = nodes_[at];
+    done.end = static_cast<std::uint32_t>(nodes_.size());
+    for (std::size_t k = at + 1; k < done.end; k = nodes_[k].end) {
+      if (nodes_[k].any) Unite(done.box, done.any, nodes_[k].box);
+    }
+  }
+}
+
+// Brings the nodes of `parent`'s shown children, from nodes_[i] on, up to date and adds their
+// unions to `box`. `moved` says the parent's matrix in the root's space changed. False when the
+// children are no longer those the nodes were made from, or a NaN turned up: then the whole
+// tree is measured again.
+bool KeptCanvasExtent::Refresh(const GameObject& parent, const glm::mat4& in_root, glm::vec3 scale, bool moved,
+                               std::size_t& i, UiBox& box, bool& any) {
+  for (const GameObject* child : parent.children()) {
+    if (!child->activeSelf()) continue;
+    if (i >= nodes_.size()) return false;
+    Node& n = nodes_[i];
+    const UiRect* rect = child->GetComponent<UiRect>();
+    if (n.id != child->id() || n.rect != rect) return false;
+    const std::size_t end = n.end;
+    const glm::quat& rotation = child->localRotation();
+    const bool self_moved = moved || !SameBits(n.position, child->localPosition()) || !SameBits(n.rotation, rotation) ||
+                            !SameBits(n.scale, child->localScale());
+    const bool reshaped = rect && (!SameBits(n.size, rect->size) || !SameBits(n.pivot, rect->pivot));
+    // Nothing below a child that saw no change was destroyed, so its kept rectangles are alive.
+    if (!self_moved && !reshaped && !child->ChangedBelowSince(seen_) && RectsSame(i + 1, end)) {
+      if (n.any) Unite(box, any, n.box);
+      i = end;
+      continue;
+    }
+    if (self_moved) {
+      n.position = child->localPosition();
+      n.rotation = rotation;
+      n.scale = child->localScale();
+      n.inRoot = InRoot(in_root, n.position, n.rotation, n.scale);
+      n.scaleInRoot = scale * n.scale;
+    }
+    if (rect && (self_moved || reshaped)) {
+      n.size = rect->size;
+      n.pivot = rect->pivot;
+      n.own = RectBox(n.inRoot, n.scaleInRoot, n.size, n.pivot);
+      if (HasNaN(n.own)) return false;
+    }
+    n.any = rect != nullptr;
+    if (rect) n.box = n.own;
+    ++i;
+    if (!Refresh(*child, n.inRoot, n.scaleInRoot, self_moved, i, n.box, n.any) || i != end) return false;
+    if (n.any) Unite(box, any, n.box);
+  }
+  return true;
 }
 
 Button* HudButtonAt(const Scene& scene, const Viewport& viewport, glm::vec2 screen) {

@@ -16,6 +16,8 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
 #include <cstdint>
@@ -83,25 +85,47 @@ std::optional<UiBox> CanvasExtent(const GameObject& root);
 // of which the object model tells every change (GameObject::ChangedBelowSince), from the sizes
 // and pivots of the rectangles, which are compared bit for bit, and from whether the root is
 // shown; so a kept answer is always the one it would give now, wherever the root is carried.
+// When something below changed, only the elements that changed (and those below them) are
+// measured again: a badge that pulses every frame leaves its neighbours' boxes as they were.
 class KeptCanvasExtent {
  public:
   std::optional<UiBox> Of(const GameObject& root);
   // The root's lossy scale as the last call read it.
   glm::vec3 rootScale() const { return root_scale_; }
 
-  struct Rect {
-    const UiRect* rect;
-    glm::vec2 size;
+  // One shown element below the root, as it was last measured; they are kept in walk order.
+  struct Node {
+    std::uint64_t id;     // the object's
+    const UiRect* rect;   // its rectangle, or null when it has none
+    glm::vec3 position;   // its local transform as read
+    glm::quat rotation;
+    glm::vec3 scale;
+    glm::vec2 size;       // its rectangle's, as read
     glm::vec2 pivot;
+    glm::mat4 inRoot;     // its matrix in the root's space
+    glm::vec3 scaleInRoot;
+    UiBox own;            // its own rectangle in the root's units
+    UiBox box;            // the union of its own and of all below it, in walk order
+    bool any;             // whether there is anything in `box`
+    std::uint32_t end;    // one past the last node below it
   };
 
  private:
+  void Rebuild(const GameObject& root);
+  void Build(const GameObject& object, const glm::mat4& in_root, glm::vec3 scale, UiBox& flat, bool& flat_any);
+  bool Refresh(const GameObject& parent, const glm::mat4& in_root, glm::vec3 scale, bool moved, std::size_t& i,
+               UiBox& box, bool& any);
+  bool RectsSame(std::size_t from, std::size_t to) const;
+
   std::uint64_t root_id_ = 0;  // an object made later at the same address is another root
   std::uint64_t seen_ = 0;
   bool valid_ = false;
   bool active_ = false;
+  // A NaN in a rectangle makes the union hang on the order it is taken in; then every change
+  // is measured from the top, in walk order.
+  bool nan_ = false;
   glm::vec3 root_scale_{0};
-  std::vector<Rect> rects_;  // the shown elements' rectangles, in walk order
+  std::vector<Node> nodes_;
   std::optional<UiBox> extent_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,6 +281,21 @@ TEST_F(InputTest, AKeptOverlayExtentIsAlwaysTheFreshOne) {
       {"a pivot moves", [&] { coin.GetComponent<UiRect>()->pivot = {0, 1}; }},
       {"a plain object gets a rectangle", [&] { plain.AddComponent<UiRect>().size = {10, 10}; }},
       {"a new element", [&] { element(root, "Late", {0, -58}, {170, 26}); }},
+      {"an element below a shown badge", [&] { element(badge, "Tip", {400, 0}, {20, 20}); }},
+      {"the badge pulses, its tip with it", [&] { badge.SetLocalScale(glm::vec3(1.1f)); }},
+      {"only the tip moves", [&] { badge.FindChild("Tip")->SetLocalPosition({-420, 10, 0}); }},
+      {"two branches change at once", [&] {
+         coin.SetLocalPosition({-64, 2, 0});
+         badge.SetLocalScale(glm::vec3(0.9f));
+         badge.GetComponent<UiRect>()->size.y = 90;
+       }},
+      {"the tip widens below a badge that stays", [&] { badge.FindChild("Tip")->GetComponent<UiRect>()->size.x = 900; }},
+      // The tip reaches past the NaN: taken one by one it counts, taken with its badge it would not.
+      {"the badge's width is NaN", [&] { badge.GetComponent<UiRect>()->size.x = std::numeric_limits<float>::quiet_NaN(); }},
+      {"the tip moves past a NaN badge", [&] { badge.FindChild("Tip")->SetLocalPosition({-900, 10, 0}); }},
+      {"the badge has a width again", [&] { badge.GetComponent<UiRect>()->size.x = 80; }},
+      {"the only element below the price is hidden", [&] { coin.SetActive(false); }},
+      {"and shown again", [&] { coin.SetActive(true); }},
       {"an element goes elsewhere", [&] { badge.SetParent(&aside); }},
       {"it comes back", [&] { badge.SetParent(&root); }},
       {"an element is destroyed", [&] {
