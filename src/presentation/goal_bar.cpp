@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace parklot {
 namespace {
@@ -60,11 +61,26 @@ void GoalBar::Refresh() {
 void GoalBar::PlaceMarker() {
   if (!marker) return;
   UIController* hud = UIController::instance;
-  const bool show = goal_ && hud && Camera::Main(scene());
-  marker->SetActive(show);
-  if (!show) return;
+  const Camera* camera = goal_ && hud ? Camera::Main(scene()) : nullptr;
+  marker->SetActive(camera != nullptr);
+  if (!camera) return;
   const glm::vec3 over = goal_.object->position() + glm::vec3(0, kMarkerHeight, 0);
-  marker->SetLocalPosition(glm::vec3(hud->WorldToCanvasPosition(over), 0));
+  if (!hud->canvas) {
+    // Left to the HUD, which says once why it cannot place the point.
+    marker->SetLocalPosition(glm::vec3(hud->WorldToCanvasPosition(over), 0));
+    return;
+  }
+  const HudLayer& layer = *hud->canvas;
+  const Viewport& screen = camera->host().viewport();
+  const CameraMatrices matrices = camera->Matrices(UIController::Aspect(screen));
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  if (!kept_.valid || !same(kept_.over, over) || !same(kept_.camera.view, matrices.view) ||
+      !same(kept_.camera.projection, matrices.projection) || kept_.width != screen.width ||
+      kept_.height != screen.height || !same(kept_.layerSize, layer.size) || !same(kept_.layerPivot, layer.pivot)) {
+    kept_ = {over, matrices, screen.width, screen.height, layer.size, layer.pivot,
+             UIController::WorldToCanvasPosition(layer, matrices, screen, over), true};
+  }
+  marker->SetLocalPosition(glm::vec3(kept_.at, 0));
 }
 
 bool GoalBar::GroundInView(glm::vec3& point) const {

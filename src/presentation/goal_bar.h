@@ -5,6 +5,7 @@
 
 #include "economy/next_goal.h"
 #include "platform/object.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 #include <glm/vec3.hpp>
@@ -51,6 +52,17 @@ class GoalBar : public Component {
 
   NextGoal goal_;
   double sinceRefresh_ = 0;
+  // Where the marker was last placed and all it was worked out from, bit for bit: the goal
+  // and the camera mostly stand still for many frames.
+  struct KeptPlace {
+    glm::vec3 over{0};
+    CameraMatrices camera;
+    int width = 0, height = 0;
+    glm::vec2 layerSize{0}, layerPivot{0};
+    glm::vec2 at{0};
+    bool valid = false;
+  };
+  KeptPlace kept_;
 };
 
 }  // namespace parklot

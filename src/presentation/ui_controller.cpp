@@ -371,13 +371,21 @@ glm::vec2 UIController::WorldToCanvasPosition(const glm::vec3& position) {
 glm::vec2 UIController::WorldToCanvasPosition(const HudLayer& canvas, const Camera& camera,
                                               const glm::vec3& position) {
   const Viewport& screen = camera.host().viewport();
-  const float aspect = screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1;
-  const glm::vec3 viewport = camera.WorldToViewportPoint(position, aspect);
+  return WorldToCanvasPosition(canvas, camera.Matrices(Aspect(screen)), screen, position);
+}
+
+glm::vec2 UIController::WorldToCanvasPosition(const HudLayer& canvas, const CameraMatrices& camera,
+                                              const Viewport& screen, const glm::vec3& position) {
+  const glm::vec3 viewport = camera.WorldToViewportPoint(position);
   // The layer keeps its aspect and is letterboxed in the window, so the point goes through
   // the window's pixels and back into the layer's units the way the layer is placed.
   const glm::vec2 pixels{viewport.x * static_cast<float>(screen.width),
                          (1 - viewport.y) * static_cast<float>(screen.height)};
   return PlaceHud(canvas, screen).ToUnits(pixels);
+}
+
+float UIController::Aspect(const Viewport& screen) {
+  return screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1;
 }
 
 }  // namespace parklot

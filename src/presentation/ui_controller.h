@@ -6,6 +6,7 @@
 // counter ticking up and punching as a coin lands, a burst where something was bought and a
 // banner when the level rises.
 
+#include "platform/host.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -87,6 +88,11 @@ class UIController : public Component {
   // position); the point's depth is ignored. Gives (0, 0) when the scene has no camera.
   glm::vec2 WorldToCanvasPosition(const glm::vec3& position);
   static glm::vec2 WorldToCanvasPosition(const HudLayer& canvas, const Camera& camera, const glm::vec3& position);
+  // With the camera's matrices of the moment, for a caller that holds them already.
+  static glm::vec2 WorldToCanvasPosition(const HudLayer& canvas, const CameraMatrices& camera, const Viewport& screen,
+                                         const glm::vec3& position);
+  // The window's aspect as the camera is asked with it.
+  static float Aspect(const Viewport& screen);
 
  protected:
   void OnCreate() override;

@@ -5,6 +5,7 @@
 #include "economy/next_goal.h"
 #include "platform/fixture.h"
 #include "platform/render.h"
+#include "presentation/ui_controller.h"
 #include "scenes/area_data.h"
 #include "scenes/area_fixture.h"
 #include "scenes/boot_scene.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace parklot::area {
 namespace {
@@ -128,6 +133,48 @@ TEST_F(NextGoalTest, TappingTheGoalPansTheCameraOnlyWhenTheGoalIsOffScreen) {
   EXPECT_NEAR(seen.x, 0.5f, 0.02f);
   EXPECT_NEAR(seen.y, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(camera->gameObject().position().y, home.y) << "a slide over the ground, not a climb";
+}
+
+// The marker is placed again only when what it stands on changed: after each kind of change it
+// is where a fresh projection puts it, to the bit.
+TEST_F(NextGoalTest, TheMarkerFollowsEveryChangeItIsPlacedFrom) {
+  Load({"a fresh lot", nullptr, {}, NextGoal::Kind::Slot, 50, ""});
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->goal());
+  Camera* camera = Camera::Main(f.scene());
+  GameObject& eye = camera->gameObject();
+  UIController* hud = UIController::instance;
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(hud->canvas, nullptr);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"the camera slides", [&] { eye.SetPosition(eye.position() + glm::vec3(1.5f, 0, -0.5f)); }},
+      {"the camera turns", [&] { eye.SetRotation(eye.rotation() * glm::angleAxis(glm::radians(4.0f), glm::vec3(0, 1, 0))); }},
+      {"the camera zooms", [&] {
+         camera->fieldOfView *= 0.8f;
+         camera->orthographicSize *= 0.8f;
+       }},
+      {"the window widens", [&] { f.host->viewport().width += 180; }},
+      {"the window grows", [&] { f.host->viewport() = {720, 1280}; }},
+      {"the window turns sideways", [&] { f.host->viewport() = {1280, 720}; }},
+      {"the HUD layer is resized", [&] { hud->canvas->size = {1200, 1920}; }},
+      {"the HUD layer's pivot moves", [&] { hud->canvas->pivot = {0.5f, 0.25f}; }},
+      {"the goal moves", [&] { bar->goal().object->SetPosition(bar->goal().object->position() + glm::vec3(0, 0, 2)); }},
+      {"something else moves the marker", [&] { bar->marker->SetLocalPosition({7, 7, 0}); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    f.Frame();
+    ASSERT_TRUE(bar->marker->activeSelf());
+    const glm::vec3 fresh(hud->WorldToCanvasPosition(bar->goal().object->position() + glm::vec3(0, GoalBar::kMarkerHeight, 0)), 0);
+    const glm::vec3 placed = bar->marker->localPosition();
+    EXPECT_EQ(std::memcmp(&placed, &fresh, sizeof(fresh)), 0) << placed.x << " " << placed.y << " against " << fresh.x << " " << fresh.y;
+  }
 }
 
 }  // namespace
