@@ -87,6 +87,14 @@ std::optional<CanvasPlacement> CanvasPlacer::Place(const WorldCanvas& canvas, co
   return out;
 }
 
+bool CanvasPlacer::SameAs(const CanvasPlacer& other) const {
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  return same(matrices_.view, other.matrices_.view) && same(matrices_.projection, other.matrices_.projection) &&
+         same(width_, other.width_) && same(height_, other.height_) && same(near_, other.near_) &&
+         orthographic_ == other.orthographic_ && same(ortho_pixels_per_unit_, other.ortho_pixels_per_unit_) &&
+         same(half_view_tangent_, other.half_view_tangent_);
+}
+
 UiBox ElementBox(const GameObject& element, const GameObject& root) {
   const glm::vec2 pivot_at = glm::vec2(root.InverseTransformPoint(element.position()));
   const auto* rect = element.GetComponent<UiRect>();

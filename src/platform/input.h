@@ -61,6 +61,8 @@ class CanvasPlacer {
   // For a canvas whose object's position and lossy scale the caller already holds.
   std::optional<CanvasPlacement> Place(const WorldCanvas& canvas, const glm::vec3& position, float lossy_scale_x) const;
   const CameraMatrices& matrices() const { return matrices_; }
+  // Whether the two place every canvas alike: all they are made of is the same to the bit.
+  bool SameAs(const CanvasPlacer& other) const;
 
  private:
   CameraMatrices matrices_;

@@ -27,6 +27,23 @@ bool Overlap(const UiBox& a, const UiBox& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
+template <typename V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+
+// Where a ground sign lies on the screen, in pixels: the box of its four projected corners.
+UiBox SignBox(const SpriteRenderer& sign, const CameraMatrices& camera, const Viewport& viewport) {
+  UiBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+  for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+    const glm::vec3 world = sign.gameObject().TransformPoint({c.x * sign.size.x, 0, c.y * sign.size.y});
+    const glm::vec3 v = camera.WorldToViewportPoint(world);
+    const glm::vec2 px{v.x * static_cast<float>(viewport.width), (1 - v.y) * static_cast<float>(viewport.height)};
+    box = {glm::min(box.min, px), glm::max(box.max, px)};
+  }
+  return box;
+}
+
 }  // namespace
 
 std::vector<UiBox> OverlayLayout::OverlayBoxes() const {
@@ -64,14 +81,24 @@ void OverlayLayout::SignBoxes(const CameraMatrices& camera, std::vector<UiBox>& 
   const Viewport& viewport = host().viewport();
   for (const SpriteRenderer* sign : keepClear) {
     if (!sign || !sign->enabled() || !sign->gameObject().activeInHierarchy()) continue;
-    UiBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
-    for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
-      const glm::vec3 world = sign->gameObject().TransformPoint({c.x * sign->size.x, 0, c.y * sign->size.y});
-      const glm::vec3 v = camera.WorldToViewportPoint(world);
-      const glm::vec2 px{v.x * static_cast<float>(viewport.width), (1 - v.y) * static_cast<float>(viewport.height)};
-      box = {glm::min(box.min, px), glm::max(box.max, px)};
+    out.push_back(SignBox(*sign, camera, viewport));
+  }
+}
+
+void OverlayLayout::KeptSignBoxes(const CanvasPlacer& placer) {
+  signs_.clear();
+  keptSigns_.resize(keepClear.size());
+  const Viewport& viewport = host().viewport();
+  for (std::size_t k = 0; k < keepClear.size(); ++k) {
+    const SpriteRenderer* sign = keepClear[k];
+    if (!sign || !sign->enabled() || !sign->gameObject().activeInHierarchy()) continue;
+    // A sign's box is made from its world matrix, its size and the camera's placer alone.
+    KeptSign& kept = keptSigns_[k];
+    const glm::mat4 world = sign->gameObject().localToWorld();
+    if (kept.camera != placerNumber_ || !SameBits(kept.world, world) || !SameBits(kept.size, sign->size)) {
+      kept = {world, sign->size, SignBox(*sign, placer.matrices(), viewport), placerNumber_};
     }
-    out.push_back(box);
+    signs_.push_back(kept.box);
   }
 }
 
@@ -89,6 +116,11 @@ void OverlayLayout::OnFrame() {
   std::vector<Item>& items = items_;
   items.clear();
   const CanvasPlacer placer(*camera, viewport);
+  // Most passes see the camera and the window as the last one did.
+  if (!placer_ || !placer_->SameAs(placer)) {
+    placer_ = placer;
+    ++placerNumber_;
+  }
   for (CarCanvas* overlay : scene().Each<CarCanvas>(false)) {
     GameObject& root = overlay->gameObject();
     const auto* canvas = root.GetComponent<WorldCanvas>();
@@ -99,7 +131,21 @@ void OverlayLayout::OnFrame() {
     const std::optional<UiBox> units = kept.extent.Of(root);
     if (!units) continue;
     const float lossy_x = kept.extent.rootScale().x;
-    const auto placed = placer.Place(*canvas, root.position(), lossy_x);
+    // At rest the root stands where its carrier's world matrix puts its kept local position,
+    // so that matrix, its scale and the camera's placer make the whole placement.
+    std::optional<CanvasPlacement> placed;
+    if (const GameObject* carrier = root.parent()) {
+      Overlay::Placed& kept_place = kept.placed;
+      const glm::mat4 world = carrier->localToWorld();
+      if (kept_place.camera != placerNumber_ || !SameBits(kept_place.carrier, world) ||
+          !SameBits(kept_place.lossyX, lossy_x) || !SameBits(kept_place.unitsPerUnit, canvas->worldUnitsPerUnit)) {
+        kept_place = {world, lossy_x, canvas->worldUnitsPerUnit, placer.Place(*canvas, root.position(), lossy_x),
+                      placerNumber_};
+      }
+      placed = kept_place.placement;
+    } else {
+      placed = placer.Place(*canvas, root.position(), lossy_x);
+    }
     if (!placed) continue;
     const glm::vec2 a = placed->placement.ToScreen(units->min), b = placed->placement.ToScreen(units->max);
     const float per_pixel = canvas->worldUnitsPerUnit * lossy_x / placed->placement.scale;
@@ -107,7 +153,7 @@ void OverlayLayout::OnFrame() {
     items.push_back({&root, box, box, per_pixel});
   }
   if (items.empty()) return;
-  SignBoxes(placer.matrices(), signs_);
+  KeptSignBoxes(placer);
   const std::vector<UiBox>& signs = signs_;
 
   const auto move = [](Item& item, glm::vec2 by) {

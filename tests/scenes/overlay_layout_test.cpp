@@ -5,12 +5,15 @@
 #include "parking/car_controller.h"
 #include "platform/fixture.h"
 #include "platform/input.h"
+#include "platform/render.h"
 #include "scenes/area_data.h"
 #include "scenes/boot_scene.h"
 #include "scenes/overlay_layout.h"
 #include "state/preference_keys.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace parklot::area {
 namespace {
@@ -52,14 +55,29 @@ TEST(OverlayLayoutTest, TwoWaitingCarsAVipOfferAndThePriceSignsKeepApartInsideTh
 
   auto* layout = f.scene().FindFirst<OverlayLayout>();
   ASSERT_NE(layout, nullptr);
-  for (const Viewport window : {Viewport{540, 960}, Viewport{1000, 700}, Viewport{1920, 1080}, Viewport{540, 1200}}) {
-    SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
+  GameObject& eye = Camera::Main(f.scene())->gameObject();
+  struct Step {
+    Viewport window;
+    glm::vec3 eyeShift;  // the camera slides by this first
+  };
+  // The layout keeps what it measured while the camera and the window stay: each step changes
+  // one of them, and the next must see it.
+  for (const Step step : {Step{{540, 960}, {}}, Step{{1000, 700}, {}}, Step{{1920, 1080}, {}}, Step{{540, 1200}, {}},
+                          Step{{540, 1200}, {1.5f, 0, 0}}, Step{{540, 1200}, {-3, 0, 1}}, Step{{540, 960}, {1.5f, 0, -1}}}) {
+    const Viewport window = step.window;
+    SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height << ", the camera slid " << step.eyeShift.x
+                                      << " " << step.eyeShift.z);
     f.host->viewport() = window;
+    eye.SetPosition(eye.position() + step.eyeShift);
     for (int i = 0; i < 3; ++i) f.Frame();  // the layout runs every third frame
     const std::vector<UiBox> overlays = layout->OverlayBoxes();
     const std::vector<UiBox> signs = layout->SignBoxes();
     ASSERT_EQ(overlays.size(), 2u);
     EXPECT_FALSE(signs.empty()) << "the locked slots show their prices";
+    // The pass may keep what it measured of the signs, but only while it is still true.
+    const std::vector<UiBox>& used = layout->LastSignBoxes();
+    ASSERT_EQ(used.size(), signs.size());
+    EXPECT_EQ(std::memcmp(used.data(), signs.data(), signs.size() * sizeof(UiBox)), 0);
     EXPECT_FALSE(Overlap(overlays[0], overlays[1]));
     for (const UiBox& box : overlays) {
       EXPECT_GE(box.min.x, 0);
