@@ -56,6 +56,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
   if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) {
     s->loops = loops == 0 ? 1 : loops;
     s->loop_type = type;
+    TweenEngine::Recheck(*s);
   }
   return *this;
 }
@@ -66,7 +67,10 @@ Tween& Tween::SetRelative(bool relative) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) s->delay = seconds;
+  if (auto* s = engine_ ? engine_->Find(slot_, generation_) : nullptr) {
+    s->delay = seconds;
+    TweenEngine::Recheck(*s);
+  }
   return *this;
 }
 
@@ -186,6 +190,19 @@ const TweenEngine::Slot* TweenEngine::Find(std::uint32_t slot, std::uint32_t gen
   return s.live && s.generation == generation ? &s : nullptr;
 }
 
+void TweenEngine::Recheck(Slot& s) {
+  s.may_sleep = s.loops < 0 && s.kind != Kind::Custom && s.owner;
+  if (!s.started || !(s.delay <= 0) || !(s.duration > 0)) {
+    s.path = Path::Slow;
+  } else if (s.kind == Kind::Spin) {
+    s.path = Path::Spin;
+  } else if (s.kind == Kind::Value) {
+    s.path = Path::Value;
+  } else {
+    s.path = Path::Other;
+  }
+}
+
 void TweenEngine::Begin(Slot& s) {
   s.started = true;
   if (s.kind == Kind::Custom) {
@@ -204,17 +221,25 @@ void TweenEngine::Begin(Slot& s) {
   s.change = s.goal - s.start;
 }
 
+inline float TweenEngine::Progress(const Slot& s, float loop_t) {
+  float eased = Eased(s.ease, loop_t);
+  if (s.loop_type == LoopType::Yoyo && s.loops_done % 2 == 1) eased = 1 - eased;
+  return eased;
+}
+
+inline void TweenEngine::Turn(Slot& s, float eased) {
+  // Only the angle: the x of the value.
+  static_cast<GameObject*>(s.target)->SetLocalRotationTurned(s.spin_from, s.spin_axis, s.start.x + s.change.x * eased);
+}
+
 void TweenEngine::Apply(Slot& s, float loop_t) {
   if (s.kind == Kind::Punch) {
     s.set(s.target, s.start + s.goal * PunchWave(loop_t, s.vibrato, s.elasticity));
     return;
   }
-  float eased = Eased(s.ease, loop_t);
-  if (s.loop_type == LoopType::Yoyo && s.loops_done % 2 == 1) eased = 1 - eased;
+  const float eased = Progress(s, loop_t);
   if (s.kind == Kind::Spin) {
-    // Only the angle: the x of the value below.
-    auto* object = static_cast<GameObject*>(s.target);
-    object->SetLocalRotationTurned(s.spin_from, s.spin_axis, s.start.x + s.change.x * eased);
+    Turn(s, eased);
     return;
   }
   const glm::vec4 value = s.start + s.change * eased;
@@ -234,6 +259,7 @@ bool TweenEngine::Advance(std::uint32_t index, float delta) {
     s.delay = 0;
   }
   if (!s.started) Begin(s);
+  if (s.path == Path::Slow) Recheck(s);
   s.elapsed += delta;
   if (s.duration <= 0) {
     Apply(s, 1);
@@ -350,25 +376,31 @@ void TweenEngine::Update(float game_delta, float real_delta) {
   real_clock_ += real_delta;
   const std::size_t count = order_.size();
   for (std::size_t k = 0; k < count; ++k) {
-    if (!Current(order_[k])) continue;
+    // An entry goes out of date only when its tween ends or sleeps, which marks the order
+    // stale: on most frames none has, and every entry is current.
+    if (order_stale_ && !Current(order_[k])) continue;
     const std::uint32_t i = order_[k].slot;
     Slot& slot = slots_[i];
     const float delta = slot.real_time ? real_delta : game_delta;
     // Most tweens are running, past any delay, and stay inside their loop this frame: for
     // them Advance comes down to this (the same sum, the same quotient).
-    if (slot.started && !(slot.delay > 0) && slot.duration > 0 && slot.elapsed + delta < slot.duration) {
+    if (slot.path != Path::Slow && slot.elapsed + delta < slot.duration) {
       slot.elapsed += delta;
       const float loop_t = slot.elapsed / slot.duration;
-      if (slot.kind == Kind::Spin) {
-        // Apply's spin, without the call.
-        float eased = Eased(slot.ease, loop_t);
-        if (slot.loop_type == LoopType::Yoyo && slot.loops_done % 2 == 1) eased = 1 - eased;
-        static_cast<GameObject*>(slot.target)
-            ->SetLocalRotationTurned(slot.spin_from, slot.spin_axis, slot.start.x + slot.change.x * eased);
+      // Apply, with the spins and plain values in line.
+      if (slot.path == Path::Spin) {
+        Turn(slot, Progress(slot, loop_t));
+      } else if (slot.path == Path::Value) {
+        slot.set(slot.target, slot.start + slot.change * Progress(slot, loop_t));
+      } else if (slot.kind == Kind::Custom) {
+        // The setter may make tweens and move the slots; a custom tween never sleeps.
+        Apply(slot, loop_t);
+        continue;
       } else {
         Apply(slot, loop_t);
       }
-      if (MaySleep(slot)) Sleep(k);
+      // What MaySleep asks of a tween that has begun, has no delay and has a duration.
+      if (slot.may_sleep && !slot.owner->activeInHierarchy()) Sleep(k);
       continue;
     }
     if (!Advance(i, delta)) {

@@ -110,31 +110,43 @@ class TweenEngine {
   friend class Tween;
 
   enum class Kind { Value, Punch, Custom, Spin };
+  // How a frame inside the loop moves a tween. Slow until it has begun with no delay left and
+  // a duration to run over: those frames go through Advance.
+  enum class Path : std::uint8_t { Slow, Spin, Value, Other };
 
+  // The fields every frame reads come first, together.
   struct Slot {
     std::uint32_t generation = 0;
     bool live = false;
-    bool started = false;
-    bool sleeping = false;
-    std::uint64_t seq = 0;  // creation order
-    double slept_at = 0;    // the tween's clock (game or real time) when it fell asleep
+    bool real_time = false;
+    Path path = Path::Slow;
+    // Endless, not custom, with an owner: sleeps once running while its owner is switched off.
+    bool may_sleep = false;
     Kind kind = Kind::Value;
-    const GameObject* owner = nullptr;
-    const void* key = nullptr;
-    void* target = nullptr;
-    Getter get = nullptr;
-    Setter set = nullptr;
-    glm::vec4 start{0}, goal{0}, change{0};
-    int components = 4;
-    float duration = 0, delay = 0, elapsed = 0;
     Ease ease = Ease::OutQuad;
-    int loops = 1, loops_done = 0;
     LoopType loop_type = LoopType::Restart;
-    bool relative = false, real_time = false;
-    int vibrato = 10;
-    float elasticity = 1;
+    int loops_done = 0;
+    float duration = 0, elapsed = 0;
+    void* target = nullptr;
+    Setter set = nullptr;
+    const GameObject* owner = nullptr;
+    glm::vec4 start{0}, change{0};
     glm::quat spin_from{1, 0, 0, 0};
     glm::vec3 spin_axis{1, 0, 0};
+
+    bool started = false;
+    bool sleeping = false;
+    bool relative = false;
+    int loops = 1;
+    float delay = 0;
+    std::uint64_t seq = 0;  // creation order
+    double slept_at = 0;    // the tween's clock (game or real time) when it fell asleep
+    const void* key = nullptr;
+    Getter get = nullptr;
+    glm::vec4 goal{0};
+    int components = 4;
+    int vibrato = 10;
+    float elasticity = 1;
     std::function<void()> on_complete;
     std::function<void(float)> custom;
   };
@@ -146,7 +158,12 @@ class TweenEngine {
   Slot* Find(std::uint32_t slot, std::uint32_t generation);
   const Slot* Find(std::uint32_t slot, std::uint32_t generation) const;
   void Begin(Slot& s);
+  // Works out `path` and `may_sleep` after a change of the start, delay or loops.
+  static void Recheck(Slot& s);
   void Apply(Slot& s, float loop_t);
+  // Apply's parts for spins and plain values, most tweens of a frame, for calling in line.
+  static float Progress(const Slot& s, float loop_t);
+  static void Turn(Slot& s, float eased);
   // Returns false when the tween has finished.
   bool Advance(std::uint32_t index, float delta);
   void Finish(std::uint32_t index, bool call_back);
