@@ -278,10 +278,17 @@ bool TweenEngine::Advance(std::uint32_t index, float delta) {
     s.elapsed -= s.duration;
     if (s.loop_type == LoopType::Incremental && s.kind != Kind::Punch) {
       s.start += s.change;
-      if (s.kind == Kind::Spin) s.start.x = std::fmod(s.start.x, 720.0f);
+      // Under 720 either way the remainder is the angle itself: no division needed.
+      if (s.kind == Kind::Spin && !(std::fabs(s.start.x) < 720.0f)) s.start.x = std::fmod(s.start.x, 720.0f);
     }
   }
-  Apply(s, s.elapsed / s.duration);
+  const float loop_t = s.elapsed / s.duration;
+  // Most tweens that come here are wheels starting their next turn.
+  if (s.kind == Kind::Spin) {
+    Turn(s, Progress(s, loop_t));
+  } else {
+    Apply(s, loop_t);
+  }
   return true;
 }
 
