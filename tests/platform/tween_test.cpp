@@ -147,6 +147,39 @@ TEST_F(TweenTest, KillWithAndWithoutCompleting) {
   handle.SetEase(Ease::Linear).Kill(true);  // a dead handle does nothing
 }
 
+TEST_F(TweenTest, ATweenKilledByAnEarlierOnesCallbackStopsOnThatFrame) {
+  auto& killed = f.scene().CreateObject("killed");
+  auto& made = f.scene().CreateObject("made");
+  Tween later;
+  tweens().LocalMove(object, {1, 0, 0}, 0.08f).OnComplete([&] {
+    later.Kill();
+    // Likely in the slot just freed; it moves first on the next frame.
+    tweens().LocalMove(made, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  });
+  later = tweens().LocalMove(killed, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  f.Frame(0.05f);
+  const float held = killed.localPosition().x;
+  EXPECT_NEAR(held, 0.5f, 1e-4);
+  f.Frame(0.05f);  // the first tween ends
+  EXPECT_EQ(killed.localPosition().x, held);
+  EXPECT_EQ(made.localPosition().x, 0);
+  f.Frame(0.05f);
+  EXPECT_EQ(killed.localPosition().x, held);
+  EXPECT_NEAR(made.localPosition().x, 0.5f, 1e-4) << "one step, not two";
+}
+
+TEST_F(TweenTest, ADelaySetOnARunningTweenHoldsItForThatLong) {
+  Tween move = tweens().LocalMove(object, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  f.Run(0.25, 0.05f);
+  const float held = object.localPosition().x;
+  EXPECT_GT(held, 0);
+  move.SetDelay(0.5f);
+  f.Run(0.4, 0.05f);
+  EXPECT_EQ(object.localPosition().x, held);
+  f.Run(0.2, 0.05f);
+  EXPECT_GT(object.localPosition().x, held);
+}
+
 TEST_F(TweenTest, GameTimeTweensStopAtScaleZeroRealTimeTweensRunOn) {
   glm::vec4 colour{1, 1, 1, 0};
   float fill = 0;
