@@ -318,7 +318,10 @@ class FilePreferences final : public Preferences {
   // Folds the log into the file and empties it; the next commit starts a new log.
   void Checkpoint() {
     since_checkpoint_ = 0;
-    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // The next log is written over this one from its start, in the room the file already has:
+    // cutting the file back and growing it again cost more than the checkpoint itself, and
+    // what lies past the new log's end belongs to an older one, which SQLite never reads.
+    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(RESTART)", nullptr, nullptr, nullptr) == SQLITE_OK) {
       header_due_ = true;
     }
   }
