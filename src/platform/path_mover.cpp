@@ -209,28 +209,41 @@ std::vector<glm::vec3> PathMover::Corners(const CornerScene& lot, float join_rad
         return mesh->SamplePosition({p.x, from.y, p.y}, kOnGround, areaMask).has_value();
       });
     };
-    std::optional<TurningPath> best = ShortestTurningPath(here, run, turnRadius);
-    std::vector<glm::vec2> best_back;
-    float best_length = best && best->largestTurn <= 180 ? best->length : std::numeric_limits<float>::max();
-    if (best_length == std::numeric_limits<float>::max()) best.reset();
+    // The candidates and the best so far are worked in lists this thread keeps: a tight
+    // stall tries nine of them, each a back-up and its turns.
+    thread_local struct {
+      TurningPath best, turns;
+      std::vector<glm::vec2> best_back, backing;
+    } scratch;
+    TurningPath& best = scratch.best;
+    TurningPath& turns = scratch.turns;
+    std::vector<glm::vec2>& best_back = scratch.best_back;
+    std::vector<glm::vec2>& backing = scratch.backing;
+    best_back.clear();
+    bool have_best = ShortestTurningPath(here, run, turnRadius, best);
+    float best_length = have_best && best.largestTurn <= 180 ? best.length : std::numeric_limits<float>::max();
+    if (best_length == std::numeric_limits<float>::max()) have_best = false;
     for (const float back : kBackUps) {
       for (const int bend : {1, -1, 0}) {
-        std::vector<glm::vec2> backing{here.position};
+        backing.assign(1, here.position);
         for (float d = 0.25f; d < back + 0.125f; d += 0.25f) backing.push_back(BackUp(here, d, turnRadius, bend).position);
         const GroundPose there = BackUp(here, back, turnRadius, bend);
-        auto turns = ShortestTurningPath(there, run, turnRadius);
-        if (!turns || turns->largestTurn > 180 || back + turns->length >= best_length) continue;
-        if (!on_ground(backing) || !on_ground(turns->points)) continue;
-        best_length = back + turns->length;
-        best = std::move(turns);
-        best_back = std::move(backing);
+        if (!ShortestTurningPath(there, run, turnRadius, turns) || turns.largestTurn > 180 ||
+            back + turns.length >= best_length) {
+          continue;
+        }
+        if (!on_ground(backing) || !on_ground(turns.points)) continue;
+        best_length = back + turns.length;
+        std::swap(best, turns);
+        have_best = true;
+        std::swap(best_back, backing);
       }
     }
-    if (!best) best = ShortestTurningPath(here, run, turnRadius);
-    corners.reserve(best_back.size() + (best ? best->points.size() : 0) + 2);
+    if (!have_best) have_best = ShortestTurningPath(here, run, turnRadius, best);
+    corners.reserve(best_back.size() + (have_best ? best.points.size() : 0) + 2);
     add(best_back);
     if (!best_back.empty()) reverse_to = corners.size() - 1;
-    if (best) add(best->points);
+    if (have_best) add(best.points);
   }
   if (corners.empty()) corners.push_back(from);
   corners.push_back(goal);
