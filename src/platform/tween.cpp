@@ -244,7 +244,14 @@ void TweenEngine::Apply(Slot& s, float loop_t) {
   }
   const glm::vec4 value = s.start + s.change * eased;
   if (s.kind == Kind::Custom) {
-    s.custom(value.x);
+    // Called from outside the slot: while it runs the setter may start tweens, which may move
+    // the slots, or end its own tween, whose slot a new one may take. It goes back only to
+    // the tween it belongs to; `s` is not to be used after this call.
+    const auto index = static_cast<std::uint32_t>(&s - slots_.data());
+    const std::uint32_t generation = s.generation;
+    std::function<void(float)> setter = std::move(s.custom);
+    setter(value.x);
+    if (Slot* again = Find(index, generation)) again->custom = std::move(setter);
   } else {
     s.set(s.target, value);
   }
@@ -271,8 +278,12 @@ bool TweenEngine::Advance(std::uint32_t index, float delta) {
     s.loops_done += 1;
     if (s.loops > 0 && s.loops_done >= s.loops) {
       if (s.loop_type == LoopType::Yoyo) s.loops_done -= 1;
-      Apply(s, 1);
-      if (s.kind == Kind::Punch) s.set(s.target, s.start);
+      if (s.kind == Kind::Punch) {
+        Apply(s, 1);
+        s.set(s.target, s.start);
+      } else {
+        Apply(s, 1);
+      }
       return false;
     }
     s.elapsed -= s.duration;
@@ -348,6 +359,7 @@ int TweenEngine::SleepingCount() const {
 
 void TweenEngine::Finish(std::uint32_t index, bool call_back) {
   Slot& s = slots_[index];
+  const std::uint32_t generation = s.generation;
   // A sleeping tween is killed where it would stand had it kept running.
   if (s.sleeping) CatchUp(s);
   if (call_back) {
@@ -356,10 +368,13 @@ void TweenEngine::Finish(std::uint32_t index, bool call_back) {
       s.set(s.target, s.start);
     } else {
       Apply(s, 1);
+      // Its custom setter may have moved the slots, or ended it already.
+      if (!Find(index, generation)) return;
     }
   }
-  std::function<void()> callback = call_back ? std::move(s.on_complete) : nullptr;
-  Release(s);
+  Slot& done = slots_[index];
+  std::function<void()> callback = call_back ? std::move(done.on_complete) : nullptr;
+  Release(done);
   free_.push_back(index);
   if (callback) callback();
 }
@@ -410,7 +425,10 @@ void TweenEngine::Update(float game_delta, float real_delta) {
       if (slot.may_sleep && !slot.owner->activeInHierarchy()) Sleep(k);
       continue;
     }
-    if (!Advance(i, delta)) {
+    const bool running = Advance(i, delta);
+    // A custom setter may have ended its own tween, which freed the slot.
+    if (!Current(order_[k])) continue;
+    if (!running) {
       // The callback runs after the slot is free, so it may start a tween on the same value.
       std::function<void()> callback = std::move(slots_[i].on_complete);
       Release(slots_[i]);

@@ -183,6 +183,8 @@ class TweenEngine {
   // Brings a sleeping tween to where its clock has taken it and shows that.
   void CatchUp(Slot& s);
 
+  // A custom setter may start tweens, and so move the slots, while it runs: it is called from
+  // outside its slot, and its slot is looked up again by number after the call.
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Ordered> order_;     // running tweens in the order they were made; ended ones drop out

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace parklot {
 namespace {
@@ -166,6 +167,41 @@ TEST_F(TweenTest, ATweenKilledByAnEarlierOnesCallbackStopsOnThatFrame) {
   f.Frame(0.05f);
   EXPECT_EQ(killed.localPosition().x, held);
   EXPECT_NEAR(made.localPosition().x, 0.5f, 1e-4) << "one step, not two";
+}
+
+TEST_F(TweenTest, ACustomSetterMayStartManyTweensOrEndItsOwn) {
+  // A setter is game code: it may start tweens enough to make the engine find room for them,
+  // or kill the tween it belongs to, in the middle of its call, on any frame, its last too.
+  struct Play {
+    TweenEngine* tweens = nullptr;
+    std::vector<GameObject*> moved;
+    int calls = 0;
+    float last = -1;
+    Tween own;
+    int own_calls = 0;
+  } play;
+  play.tweens = &tweens();
+  for (int i = 0; i < 300; ++i) play.moved.push_back(&f.scene().CreateObject("moved"));
+  // Setters that hold one pointer, as small as a setter gets: kept inside the tween itself.
+  tweens().Custom(object, &object, 0, 1, 0.2f, [p = &play](float v) {
+    p->last = v;
+    if (++p->calls != 2 && v != 1) return;
+    // The later of two moves on one object has the last word.
+    for (GameObject* o : p->moved) p->tweens->LocalMove(*o, {v == 1 ? 2.0f : 1.0f, 0, 0}, 0.5f);
+  }).SetEase(Ease::Linear);
+  play.own = tweens().Custom(object, &play, 0, 1, 1.0f, [p = &play](float) {
+    if (++p->own_calls == 2) p->own.Kill();
+  });
+  for (int frame = 0; frame < 40; ++frame) f.Frame(0.05f);
+  EXPECT_EQ(play.last, 1.0f) << "the setter that started tweens ran on to its end";
+  EXPECT_EQ(play.own_calls, 2) << "a setter that ended its own tween is not called again";
+  for (GameObject* o : play.moved) EXPECT_EQ(o->localPosition().x, 2.0f);
+  EXPECT_EQ(tweens().ActiveCount(), 0);
+  // The slots freed are whole: new tweens run in them as any other.
+  for (GameObject* o : play.moved) tweens().LocalMove(*o, {3, 0, 0}, 0.1f);
+  for (int frame = 0; frame < 3; ++frame) f.Frame(0.05f);
+  for (GameObject* o : play.moved) EXPECT_EQ(o->localPosition().x, 3.0f);
+  EXPECT_EQ(tweens().ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, ADelaySetOnARunningTweenHoldsItForThatLong) {
