@@ -93,11 +93,6 @@ std::vector<std::array<glm::vec2, 2>> Outline(const std::vector<GroundTriangle>&
   return out;
 }
 
-float HeadingOfRotation(const glm::quat& q) {
-  const glm::vec3 f = q * glm::vec3(0, 0, 1);
-  return glm::degrees(std::atan2(f.x, f.z));
-}
-
 }  // namespace
 
 bool InsideTriangle(const GroundTriangle& t, glm::vec2 p) {
@@ -145,11 +140,13 @@ void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size
   follower.Clear();
   follower.Yield(-1);
   follower.Follow(corners, reverseTo);
-  const auto point = [&](bool reverse) {
-    const float s = route.empty() ? 0 : route.back().s + glm::distance(route.back().at, {pose.position.x, pose.position.z});
-    return RoutePoint{{pose.position.x, pose.position.z}, HeadingOfRotation(pose.rotation), s, reverse};
+  // `moved`: how far the pose lies from the route's last point, known to the caller. The
+  // heading comes from the follower, which keeps it for the step that starts there.
+  const auto point = [&](float moved, bool reverse) {
+    const float s = route.empty() ? 0 : route.back().s + moved;
+    return RoutePoint{{pose.position.x, pose.position.z}, follower.HeadingOf(pose.rotation), s, reverse};
   };
-  if (route.empty()) route.push_back(point(false));
+  if (route.empty()) route.push_back(point(0, false));
   float travelled = 0;
   glm::vec2 last = route.back().at;
   const int most_steps = static_cast<int>(kLongestTrace / kTraceStep);
@@ -162,10 +159,11 @@ void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size
     if (moved < step) continue;
     travelled += moved;
     last = at;
-    route.push_back(point(follower.speed() < 0));
+    route.push_back(point(moved, follower.speed() < 0));
   }
   const glm::vec2 end{pose.position.x, pose.position.z};
-  if (glm::distance(end, route.back().at) > 1e-4f) route.push_back(point(follower.speed() < 0));
+  const float moved = glm::distance(end, route.back().at);
+  if (moved > 1e-4f) route.push_back(point(moved, follower.speed() < 0));
 }
 
 template <typename Box>

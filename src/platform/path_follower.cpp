@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace parklot {
 namespace {
@@ -17,7 +18,9 @@ constexpr float kStill = 1e-5f;
 constexpr float kTrackingMargin = 0.8f;
 
 float WrapDegrees(float degrees) {
-  degrees = std::fmod(degrees + 180.0f, 360.0f);
+  degrees += 180.0f;
+  // Most angles already lie within one turn, which fmod would hand back as they are.
+  if (!(degrees >= 0.0f && degrees < 360.0f)) degrees = std::fmod(degrees, 360.0f);
   if (degrees < 0) degrees += 360.0f;
   return degrees - 180.0f;
 }
@@ -47,6 +50,18 @@ void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t rev
   for (std::size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
   after_.assign(corners_.size(), 0.0f);
   for (std::size_t i = corners_.size(); i-- > 1;) after_[i - 1] = after_[i] + legs_[i];
+  // The way each leg runs, which every step's look ahead needs.
+  units_.assign(corners_.size(), glm::vec3(0));
+  for (std::size_t i = 1; i < corners_.size(); ++i) {
+    if (legs_[i] > kStill) units_[i] = (corners_[i] - corners_[i - 1]) / legs_[i];
+  }
+  last_way_ = {0, 0, 1};
+  for (std::size_t i = corners_.size(); i-- > 1;) {
+    if (legs_[i] > kStill) {
+      last_way_ = glm::normalize(corners_[i] - corners_[i - 1]);
+      break;
+    }
+  }
   next_ = corners_.size() > 1 ? 1 : 0;
   reverse_end_ = reverseTo;
 }
@@ -55,6 +70,7 @@ void PathFollower::Clear() {
   corners_.clear();
   after_.clear();
   legs_.clear();
+  units_.clear();
   next_ = 0;
   speed_ = 0;
   reversing_ = false;
@@ -117,34 +133,54 @@ void PathFollower::Advance(DrivePose& pose, float dt, const DriveSettings& drive
 }
 
 glm::vec3 PathFollower::PointAhead(const glm::vec3& position, float distance) const {
-  // From the point of the current leg nearest the car, along the path; past the end, on
-  // along the last leg.
+  return AheadFrom(NearestOnLeg(position), distance);
+}
+
+PathFollower::OnLeg PathFollower::NearestOnLeg(const glm::vec3& position) const {
   const glm::vec3& to = corners_[next_];
-  const glm::vec3& from = next_ > 0 ? corners_[next_ - 1] : position;
-  glm::vec3 leg = to - from;
-  const float leg_length = glm::length(leg);
   glm::vec3 at = to;
-  if (leg_length > kStill) {
-    leg /= leg_length;
-    const float along = std::clamp(glm::dot(position - from, leg), 0.0f, leg_length);
-    at = from + leg * along;
+  if (next_ > 0) {
+    // The leg's length and way were worked out when the path was taken.
+    const float leg_length = legs_[next_];
+    if (leg_length > kStill) {
+      const glm::vec3& from = corners_[next_ - 1];
+      const float along = std::clamp(glm::dot(position - from, units_[next_]), 0.0f, leg_length);
+      at = from + units_[next_] * along;
+    }
+  } else {
+    // The first leg runs from wherever the car stands.
+    glm::vec3 leg = to - position;
+    const float leg_length = glm::length(leg);
+    if (leg_length > kStill) {
+      leg /= leg_length;
+      const float along = std::clamp(glm::dot(position - position, leg), 0.0f, leg_length);
+      at = position + leg * along;
+    }
   }
+  return {at, glm::distance(at, to)};
+}
+
+glm::vec3 PathFollower::AheadFrom(OnLeg from, float distance) const {
+  // Along the path; past the end, on along the last leg.
+  glm::vec3 at = from.at;
   for (std::size_t i = next_; i < corners_.size(); ++i) {
     // Past the first, each leg starts at the corner before it: its length is kept.
-    const float length = i == next_ ? glm::distance(at, corners_[i]) : legs_[i];
+    const float length = i == next_ ? from.left : legs_[i];
     if (length >= distance) return at + (corners_[i] - at) / length * distance;
     distance -= length;
     at = corners_[i];
   }
-  glm::vec3 last{0, 0, 1};
-  for (std::size_t i = corners_.size() - 1; i > 0; --i) {
-    const glm::vec3 d = corners_[i] - corners_[i - 1];
-    if (glm::length(d) > kStill) {
-      last = glm::normalize(d);
-      break;
-    }
+  return at + last_way_ * distance;
+}
+
+float PathFollower::HeadingOf(const glm::quat& rotation) {
+  // Bit for bit: turns that differ only in the sign of a zero part may face opposite ways.
+  if (!heading_kept_ || std::memcmp(&rotation, &kept_rotation_, sizeof rotation) != 0) {
+    kept_rotation_ = rotation;
+    kept_heading_ = HeadingDegrees(rotation * glm::vec3(0, 0, 1));
+    heading_kept_ = true;
   }
-  return at + last * distance;
+  return kept_heading_;
 }
 
 void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) {
@@ -160,7 +196,8 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
     const glm::vec3& c = corners_[next_];
     const glm::vec3 leg = c - (next_ > 0 ? corners_[next_ - 1] : position);
     const glm::vec2 flat{position.x - c.x, position.z - c.z};
-    const bool passed = glm::length(flat) < 0.3f || (glm::length(leg) > kStill && glm::dot(position - c, leg) >= 0);
+    const bool passed = glm::length(flat) < 0.3f ||
+                        ((next_ > 0 ? legs_[next_] : glm::length(leg)) > kStill && glm::dot(position - c, leg) >= 0);
     if (!passed) break;
     if (next_ == reverse_end_) speed_ = 0;  // the planned reverse leg is done: stop, then forward
     ++next_;
@@ -173,7 +210,7 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
 
   // A planned reverse leg is steered as if the car's back were its front.
   const bool planned_back = next_ <= reverse_end_;
-  const float heading = glm::radians(HeadingDegrees(pose.rotation * glm::vec3(0, 0, 1))) + (planned_back ? glm::pi<float>() : 0.0f);
+  const float heading = glm::radians(HeadingOf(pose.rotation)) + (planned_back ? glm::pi<float>() : 0.0f);
   const auto angle_to = [&](const glm::vec3& point) {
     const glm::vec3 d = point - position;
     if (glm::length(glm::vec2(d.x, d.z)) < kStill) return 0.0f;
@@ -181,7 +218,10 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
   };
 
   const float look = std::clamp(0.3f * speed_ + 0.8f, 0.8f, 3.0f);
-  const float alpha = angle_to(planned_back ? PointOnLeg(position, look) : PointAhead(position, look));
+  // Both looks ahead start from the same point of the leg.
+  OnLeg nearest;
+  if (!planned_back) nearest = NearestOnLeg(position);
+  const float alpha = angle_to(planned_back ? PointOnLeg(position, look) : AheadFrom(nearest, look));
   if (!planned_back && !reversing_ && speed_ < 0.05f && std::abs(alpha) > kReverseFrom) {
     reversing_ = true;
     reversed_ = 0;
@@ -200,7 +240,7 @@ void PathFollower::Steer(DrivePose& pose, float dt, const DriveSettings& drive) 
   } else {
     // The corner a little further on decides how fast to take it.
     const float preview = look + speed_ * speed_ / (2 * std::max(drive.acceleration, 1.0f));
-    const float bend = std::abs(angle_to(PointAhead(position, preview)));
+    const float bend = std::abs(angle_to(AheadFrom(nearest, preview)));
     const float curvature = std::max(2 * std::sin(std::min(bend, glm::half_pi<float>())) / preview, 1e-3f);
     top = std::min(top, std::max(std::sqrt(drive.cornerGrip / curvature), 1.0f));
   }

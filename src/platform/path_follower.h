@@ -46,6 +46,7 @@ class PathFollower {
     corners_.reserve(corners);
     after_.reserve(corners);
     legs_.reserve(corners);
+    units_.reserve(corners);
   }
   // Forgets the path and stands still.
   void Clear();
@@ -69,8 +70,19 @@ class PathFollower {
   // Signed: below 0 while backing up.
   float speed() const { return reversing() ? -speed_ : speed_; }
   const std::vector<glm::vec3>& corners() const { return corners_; }
+  // The way a car turned by `rotation` faces, in degrees about y. The last answer is kept: a
+  // drive traced ahead asks for the pose it has just steered to, and its next step starts there.
+  float HeadingOf(const glm::quat& rotation);
 
  private:
+  // Where every look ahead from a position starts: the point of the current leg nearest it,
+  // and how far that lies from the leg's end.
+  struct OnLeg {
+    glm::vec3 at{0};
+    float left = 0;
+  };
+  OnLeg NearestOnLeg(const glm::vec3& position) const;
+  glm::vec3 AheadFrom(OnLeg from, float distance) const;
   void Steer(DrivePose& pose, float dt, const DriveSettings& drive);
   float LegsBetween(std::size_t from, std::size_t to) const;
   glm::vec3 PointOnLeg(const glm::vec3& position, float distance) const;
@@ -78,6 +90,11 @@ class PathFollower {
   std::vector<glm::vec3> corners_;
   std::vector<float> after_;  // length of the path from each corner to its end
   std::vector<float> legs_;   // length of the leg that ends at each corner (0 for the first)
+  std::vector<glm::vec3> units_;  // the way that leg runs, where it is longer than a hair
+  glm::vec3 last_way_{0, 0, 1};   // the way of the last leg longer than a hair
+  bool heading_kept_ = false;
+  glm::quat kept_rotation_{1, 0, 0, 0};
+  float kept_heading_ = 0;
   std::size_t next_ = 0;
   std::size_t reverse_end_ = 0;  // 0: no reverse leg
   float speed_ = 0;
