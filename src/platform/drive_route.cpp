@@ -1,5 +1,7 @@
 #include "platform/drive_route.h"
 
+#include "platform/half_turn.h"
+
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -15,7 +17,7 @@ constexpr float kTraceStep = 1.0f / 30;
 // A drive that has not arrived after this much travel has lost its way; the trace stops there.
 constexpr float kLongestTrace = 400;
 
-float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
+float Wrap(float degrees) { return WrapHalfTurn(degrees); }
 
 float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
@@ -257,7 +259,7 @@ bool DriveArea::SweepsOpenGround(const GroundRect& from, const GroundCheck& a, c
                                  const GroundCheck& b) const {
   // No point of the car moves further than its middle does and its far corner turns, with a
   // unit to spare for where it turns about.
-  const float turn = std::abs(glm::radians(std::remainder(to.heading - from.heading, 360.0f)));
+  const float turn = std::abs(glm::radians(WrapHalfTurn(to.heading - from.heading)));
   const float moves = glm::distance(from.center, to.center) + (glm::length(from.half) + 1) * turn;
   if (a.clear > moves || b.clear > moves) return true;
   const int columns = ground_grid_.columns;

@@ -4,6 +4,7 @@
 #include "platform/easing.h"
 #include "platform/fnv_hash.h"
 #include "platform/footprint.h"
+#include "platform/half_turn.h"
 #include "platform/host.h"
 #include "platform/job_pool.h"
 #include "platform/path_destination.h"
@@ -579,7 +580,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
   std::vector<RoutePoint>().swap(way.lead);
   way.turning = 0;
   for (std::size_t i = 1; i < way.route.size(); ++i) {
-    way.turning += std::abs(std::remainder(way.route[i].heading - way.route[i - 1].heading, 360.0f));
+    way.turning += std::abs(WrapHalfTurn(way.route[i].heading - way.route[i - 1].heading));
   }
   way.cover.clear();
   way.coverAxes.clear();
@@ -620,7 +621,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     const std::vector<RoutePoint>& r = way.route;
     const auto off_between = [&](const RoutePoint& a, const RoutePoint& b) {
       const int parts = std::max(1, static_cast<int>(std::ceil(glm::distance(a.at, b.at) / kMeasureStep)));
-      const float turn = std::remainder(b.heading - a.heading, 360.0f);
+      const float turn = WrapHalfTurn(b.heading - a.heading);
       float worst = 0;
       for (int k = 1; k < parts; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(parts);
@@ -740,8 +741,8 @@ void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundR
     const RoutePoint& b = route[std::min(i + 1, route.size() - 1)];
     std::array<glm::vec2, 4> next = i + 1 < route.size() ? corners_at(b) : here;
     GroundRect rect;
-    rect.heading = a.heading + std::remainder(b.heading - a.heading, 360.0f) * 0.5f;
-    const glm::vec2 f = rect.forward(), r = rect.right();
+    rect.heading = a.heading + WrapHalfTurn(b.heading - a.heading) * 0.5f;
+    const glm::vec2 f = rect.forward(), r{f.y, -f.x};
     glm::vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
     for (const auto* corners : {&here, &next}) {
       for (const glm::vec2& c : *corners) {
