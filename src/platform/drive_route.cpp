@@ -21,6 +21,14 @@ float Wrap(float degrees) { return WrapHalfTurn(degrees); }
 
 float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
+// static_cast<int>(std::floor(v)), the same for every float, without the library's rounding:
+// the cell a coordinate falls in is looked up for every corner of every pose measured.
+int FloorToInt(float v) {
+  const int i = static_cast<int>(v);
+  // Truncation rounds a negative value up; INT_MIN stands for a value out of range, as it did.
+  return v < static_cast<float>(i) && i != std::numeric_limits<int>::min() ? i - 1 : i;
+}
+
 float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   const glm::vec2 ab = b - a;
   const float length2 = glm::dot(ab, ab);
@@ -204,8 +212,7 @@ void DriveArea::Fill(Grid& grid, std::size_t count, Box box) {
   for (std::size_t i = 0; i < count; ++i) each_cell(i, [&](std::size_t k) { grid.items[filled[k]++] = static_cast<std::uint32_t>(i); });
 }
 
-void DriveArea::Index() const {
-  if (indexed_) return;
+void DriveArea::Build() const {
   indexed_ = true;
   ground_grid_.cell = 1;
   Fill(ground_grid_, ground.size(), [this](std::size_t i) {
@@ -282,8 +289,8 @@ float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
   const Grid& grid = ground_grid_;
   {
     // Deep inside the ground, the rectangle's middle tells it all.
-    const int column = static_cast<int>(std::floor((rect.center.x - grid.low.x) / grid.cell));
-    const int row = static_cast<int>(std::floor((rect.center.y - grid.low.y) / grid.cell));
+    const int column = FloorToInt((rect.center.x - grid.low.x) / grid.cell);
+    const int row = FloorToInt((rect.center.y - grid.low.y) / grid.cell);
     if (grid.Contains(column, row)) {
       const float reach = glm::length(rect.half);
       const float clear = grid.clear[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(column)];
@@ -297,8 +304,8 @@ float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
   float worst = 0;
   for (int i = 0; i < 8; ++i) {
     const glm::vec2 p = i < 4 ? corners[i] : (corners[i - 4] + corners[(i - 3) % 4]) * 0.5f;
-    const int column = static_cast<int>(std::floor((p.x - grid.low.x) / grid.cell));
-    const int row = static_cast<int>(std::floor((p.y - grid.low.y) / grid.cell));
+    const int column = FloorToInt((p.x - grid.low.x) / grid.cell);
+    const int row = FloorToInt((p.y - grid.low.y) / grid.cell);
     float nearest = std::numeric_limits<float>::max();
     if (grid.Contains(column, row)) {
       // A triangle that holds the point lies in the point's own cell.

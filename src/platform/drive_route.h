@@ -113,7 +113,9 @@ class DriveArea : public Component {
 
   // Builds the grids OffGround and Entered look things up in, from `ground` and `keepOut`. They
   // build them on first use, but ways measured on several threads need them built first.
-  void Index() const;
+  void Index() const {
+    if (!indexed_) Build();
+  }
 
   // Per start, goal and car size: the ways, copies of a layout (below) that name it.
   std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
@@ -140,6 +142,7 @@ class DriveArea : public Component {
   };
   template <typename Box>
   static void Fill(Grid& grid, std::size_t count, Box box);
+  void Build() const;
   mutable bool indexed_ = false;
   mutable Grid ground_grid_;
   mutable Grid stall_grid_;
