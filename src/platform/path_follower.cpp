@@ -163,12 +163,13 @@ PathFollower::OnLeg PathFollower::NearestOnLeg(const glm::vec3& position) const 
 glm::vec3 PathFollower::AheadFrom(OnLeg from, float distance) const {
   // Along the path; past the end, on along the last leg.
   glm::vec3 at = from.at;
-  for (std::size_t i = next_; i < corners_.size(); ++i) {
-    // Past the first, each leg starts at the corner before it: its length is kept.
-    const float length = i == next_ ? from.left : legs_[i];
+  float length = from.left;
+  for (std::size_t i = next_; i < corners_.size();) {
     if (length >= distance) return at + (corners_[i] - at) / length * distance;
     distance -= length;
     at = corners_[i];
+    // Past the first, each leg starts at the corner before it: its length is kept.
+    if (++i < corners_.size()) length = legs_[i];
   }
   return at + last_way_ * distance;
 }
