@@ -175,7 +175,7 @@ glm::vec3 PathFollower::AheadFrom(OnLeg from, float distance) const {
 }
 
 float PathFollower::HeadingOf(const glm::quat& rotation) {
-  // Bit for bit: turns that differ only in the sign of a zero part may face opposite ways.
+  // Bit for bit, so a kept heading serves only the very rotation it was worked out from.
   if (!heading_kept_ || std::memcmp(&rotation, &kept_rotation_, sizeof rotation) != 0) {
     kept_rotation_ = rotation;
     kept_heading_ = HeadingDegrees(rotation * glm::vec3(0, 0, 1));
