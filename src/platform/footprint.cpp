@@ -385,11 +385,15 @@ void Footprint::ClearRoute() {
 }
 
 GroundRect Footprint::Now() const {
-  const glm::vec3 p = gameObject().position();
-  const glm::quat q = gameObject().rotation();
-  if (kept_.valid && kept_.position == p && kept_.rotation == q && kept_.offset == offset && kept_.half == half) {
-    return kept_.shape.rect;
-  }
+  const GameObject& object = gameObject();
+  const std::uint64_t stamp = object.poseStamp();
+  const bool same_size = kept_.offset == offset && kept_.half == half;
+  // The same stamp: the same position and turn as at the last look, without walking the parents.
+  if (kept_.valid && kept_.stamp == stamp && same_size) return kept_.shape.rect;
+  const glm::vec3 p = object.position();
+  const glm::quat q = object.rotation();
+  kept_.stamp = stamp;
+  if (kept_.valid && kept_.position == p && kept_.rotation == q && same_size) return kept_.shape.rect;
   // forward() is this same product of the turn.
   kept_.position = p;
   kept_.rotation = q;

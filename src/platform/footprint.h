@@ -115,6 +115,7 @@ class Footprint : public Component {
   // Every mover asks for every other car's rectangle each frame, most of them standing still:
   // the last answer holds while the object's world position and turn are what they were.
   struct Kept {
+    std::uint64_t stamp = 0;  // the object's poseStamp() when position and rotation were read
     glm::vec3 position{0};
     glm::quat rotation{1, 0, 0, 0};
     glm::vec2 offset{0};

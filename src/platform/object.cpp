@@ -127,6 +127,16 @@ void GameObject::SettleTurn() const {
   turn_pending_ = false;
 }
 
+void GameObject::StampPose() const {
+  // Keeps the matrices above, so that a move of any object above reaches this one through
+  // Moved(); and settles a pending turn, which a later SetLocalRotation could otherwise drop
+  // without a move.
+  if (parent_) (void)parent_->localToWorld();
+  if (turn_pending_) SettleTurn();
+  ++pose_stamp_;
+  pose_stamped_ = true;
+}
+
 glm::mat4 GameObject::localToWorld() const {
   if (world_kept_) return world_;
   if (turn_pending_) SettleTurn();

@@ -226,6 +226,14 @@ class GameObject {
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  // A number that stays the same while position() and rotation() do, and changes when either
+  // may have: a watcher that kept what it worked out from them compares this one number
+  // instead of walking the parents. (A change can come back to the same values under a new
+  // number; a watcher that cares compares the values then.)
+  std::uint64_t poseStamp() const {
+    if (!pose_stamped_) StampPose();
+    return pose_stamp_;
+  }
 
   // For watchers that keep what they worked out from the subtree below an object, such as
   // where its elements stand: whether anything below the object changed after the watcher's
@@ -298,6 +306,7 @@ class GameObject {
 
   void Attach(std::unique_ptr<Component> component);
   void SettleTurn() const;
+  void StampPose() const;
   // Bit for bit: -0 == 0, yet the two can lead to different matrices.
   template <typename V>
   static bool SameBits(const V& a, const V& b) {
@@ -311,9 +320,11 @@ class GameObject {
   // Something below this object changed: marks it and the objects above it. A mark is never
   // later than its parent's, so the walk stops at the first object that has the current one.
   void MarkChangedBelow();
-  // The object or a parent moved: the kept world matrices of the subtree are out of date. A
-  // kept child always has a kept parent, so the walk stops where nothing is kept.
+  // The object or a parent moved: the kept world matrices and pose stamps of the subtree are
+  // out of date. A kept or stamped child always has a kept parent (both ask for the parent's
+  // matrix), so the walk stops where no matrix is kept.
   void Moved() {
+    pose_stamped_ = false;
     if (!world_kept_) return;
     world_kept_ = false;
     inverse_kept_ = false;
@@ -363,6 +374,9 @@ class GameObject {
   // Its inverse, kept only while the matrix is (the HUD measures elements against a root).
   mutable glm::mat4 inverse_{1};
   mutable bool inverse_kept_ = false;
+  // poseStamp(): the number, and whether it still holds (Moved() drops it).
+  mutable bool pose_stamped_ = false;
+  mutable std::uint64_t pose_stamp_ = 0;
   ChangeMarks* marks_;                // the scene's
   std::uint64_t changed_below_ = 0;  // the mark of the last change below this object
   bool active_self_ = true;

@@ -50,6 +50,25 @@ TEST(FootprintTest, FollowsItsObjectsPositionAndTurn) {
   EXPECT_NEAR(rect.Outside({3.5f, 6}), 1, 1e-4f) << "one unit off its left side";
 }
 
+// Where it lies is kept between looks: every change of what it hangs on must show.
+TEST(FootprintTest, FollowsMovesAboveItsObjectAndChangesOfItsSize) {
+  testing::HostFixture f;
+  GameObject& lot = f.scene().CreateObject("lot");
+  GameObject& car = f.scene().CreateObject("car", &lot);
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.half = {1, 2};
+  EXPECT_NEAR(footprint.Now().center.x, 0, 1e-5f);
+  lot.SetLocalPosition({3, 0, 0});
+  EXPECT_NEAR(footprint.Now().center.x, 3, 1e-5f) << "the lot moved";
+  lot.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  EXPECT_NEAR(footprint.NowShape().rect.heading, 90, 1e-3f) << "the lot turned";
+  EXPECT_NEAR(footprint.NowShape().forward.x, 1, 1e-5f) << "the axes follow the turn";
+  footprint.half = {0.5f, 1};
+  EXPECT_EQ(footprint.Now().half, glm::vec2(0.5f, 1)) << "a smaller car";
+  footprint.offset = {0, 1};
+  EXPECT_NEAR(footprint.Now().center.x, 4, 1e-5f) << "the body a unit ahead, facing +x";
+}
+
 }  // namespace
 }  // namespace parklot
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace parklot {
@@ -284,6 +285,87 @@ TEST(TransformTest, WorldValuesFollowTheParentAndReparentingCanKeepThem) {
     const glm::quat back = QuatFromEuler(EulerFromQuat(q));
     EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5) << e.x << " " << e.y << " " << e.z;
   }
+}
+
+// A kept pose stamp must mean the same world position and turn, bit for bit, whatever moved
+// above the object and whichever matrices were kept when it was stamped.
+TEST(TransformTest, APoseStampHoldsOnlyWhileThePoseDoes) {
+  // Stamped with and without the body's own matrix kept: a move must reach the stamp either way.
+  for (const bool matrix_read : {false, true}) {
+    HostFixture f;
+    GameObject& lot = f.scene().CreateObject("lot");
+    GameObject& car = f.scene().CreateObject("car", &lot);
+    GameObject& body = f.scene().CreateObject("body", &car);
+    GameObject& elsewhere = f.scene().CreateObject("elsewhere");
+    elsewhere.SetLocalPosition({0, 0, 50});
+    car.SetLocalPosition({1, 0, 2});
+    body.SetLocalPosition({0, 0.5f, 0});
+    const glm::quat square(1, 0, 0, 0);
+    const glm::vec3 up(0, 1, 0);
+
+    struct Change {
+      const char* what;
+      std::function<void()> make;
+      bool keeps;  // the stamp stays: nothing the pose hangs on changed
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, true},
+        {"the body moves", [&] { body.SetLocalPosition({0, 0.5f, 1}); }, false},
+        {"the body moves to where it is", [&] { body.SetLocalPosition({0, 0.5f, 1}); }, true},
+        {"the body's x goes from 0 to -0", [&] { body.SetLocalPosition({-0.0f, 0.5f, 1}); }, false},
+        {"the car moves", [&] { car.SetLocalPosition({4, 0, 2}); }, false},
+        {"the lot turns", [&] { lot.SetLocalRotation(glm::angleAxis(glm::radians(30.0f), up)); }, false},
+        {"the lot grows", [&] { lot.SetLocalScale(glm::vec3(2)); }, false},
+        {"the car's matrix is read, then the lot moves",
+         [&] {
+           (void)car.localToWorld();
+           lot.SetLocalPosition({0, 0, 3});
+         },
+         false},
+        {"the car turns by a turn nobody reads", [&] { car.SetLocalRotationTurned(square, up, 40); }, false},
+        // The stamp read the turn; setting the old value back is a turn back.
+        {"the car is set square again", [&] { car.SetLocalRotation(square); }, false},
+        {"the body turns by a turn nobody reads", [&] { body.SetLocalRotationTurned(square, up, 15); }, false},
+        {"the body is set square again", [&] { body.SetLocalRotation(square); }, false},
+        {"the body goes elsewhere", [&] { body.SetParent(&elsewhere); }, false},
+        {"the car moves while the body is elsewhere", [&] { car.SetLocalPosition({8, 0, 8}); }, true},
+        {"elsewhere moves", [&] { elsewhere.SetLocalPosition({0, 0, 60}); }, false},
+        {"the body comes back, staying where it is", [&] { body.SetParent(&car, true); }, false},
+    };
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + (matrix_read ? ", the body's matrix read" : ""));
+      const std::uint64_t stamp = body.poseStamp();
+      const glm::vec3 position = body.position();
+      const glm::quat rotation = body.rotation();
+      if (matrix_read) (void)body.localToWorld();
+      change.make();
+      const bool kept = body.poseStamp() == stamp;
+      EXPECT_EQ(kept, change.keeps);
+      if (kept) {
+        const glm::vec3 position_now = body.position();
+        const glm::quat rotation_now = body.rotation();
+        EXPECT_EQ(std::memcmp(&position, &position_now, sizeof position), 0);
+        EXPECT_EQ(std::memcmp(&rotation, &rotation_now, sizeof rotation), 0);
+      }
+    }
+  }
+}
+
+// A stamp taken before anything read the pose: it stands for the pose as it was then.
+TEST(TransformTest, APoseStampTakenUnreadStillHearsOfMoves) {
+  HostFixture f;
+  GameObject& lot = f.scene().CreateObject("lot");
+  GameObject& car = f.scene().CreateObject("car", &lot);
+  GameObject& body = f.scene().CreateObject("body", &car);
+  std::uint64_t stamp = body.poseStamp();
+  lot.SetLocalPosition({5, 0, 0});
+  EXPECT_NE(body.poseStamp(), stamp) << "a move two levels up, with no matrix read before";
+
+  const glm::quat square(1, 0, 0, 0);
+  body.SetLocalRotationTurned(square, {0, 1, 0}, 15);
+  stamp = body.poseStamp();
+  body.SetLocalRotation(square);
+  EXPECT_NE(body.poseStamp(), stamp) << "turned when stamped, square now";
 }
 
 // Two watchers, one of a subtree inside the other's, each hear of every change below its
