@@ -122,22 +122,28 @@ bool Overlaps(const GroundShape& a, const GroundRect& b) {
 }
 
 const std::vector<const Footprint*>& ActiveFootprints(const Scene& scene) {
-  // Objects are destroyed only at the end of a frame, so the list holds for the frame.
+  // Objects are destroyed only at the end of a frame, so the list holds for the frame: it is
+  // the one of the frame's first look, and that one is gathered again only when the scene's
+  // footprints changed since the last gathering.
   struct Cache {
-    const Scene* scene = nullptr;
+    std::uint64_t scene = 0;  // its serial: a scene made later may take the same address
     std::int64_t frame = -1;
+    std::uint64_t version = 0;
     std::vector<const Footprint*> list;
   };
   static Cache cache;
   const std::int64_t frame = scene.host().time().frameCount;
-  if (cache.scene != &scene || cache.frame != frame) {
-    cache.scene = &scene;
-    cache.frame = frame;
+  if (cache.scene == scene.serial() && cache.frame == frame) return cache.list;
+  const std::uint64_t version = scene.ListingVersion<Footprint>();
+  if (cache.scene != scene.serial() || cache.version != version) {
     cache.list.clear();
     for (const Footprint* f : scene.Each<Footprint>(false)) {
       if (f->enabled() && f->gameObject().activeInHierarchy()) cache.list.push_back(f);
     }
   }
+  cache.scene = scene.serial();
+  cache.frame = frame;
+  cache.version = version;
   return cache.list;
 }
 

@@ -16,7 +16,9 @@ Host& Component::host() const { return object_->scene().host(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (object_) object_->scene().RefreshCallbacks(*this);
+  if (!object_) return;
+  object_->scene().RefreshCallbacks(*this);
+  object_->scene().ListingChanged(*this);
 }
 
 bool Component::StartSequence(std::string name, Sequence sequence) {
@@ -50,6 +52,12 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   scene_->Register(ref);
 }
 
+void GameObject::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  // Looks for the tagged camera keep their answer until a tag changes.
+  scene_->ListingChanged(*this);
+}
+
 void GameObject::SetActive(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;
@@ -62,7 +70,10 @@ void GameObject::RefreshActive(bool parent_active) {
   const bool now = active_self_ && parent_active;
   const bool was = active_in_hierarchy_;
   active_in_hierarchy_ = now;
-  if (now != was) ChangedForParent();
+  if (now != was) {
+    ChangedForParent();
+    scene_->ListingChanged(*this);
+  }
   if (now && !was) scene_->ObjectActivated(*this);
   if (!now && was) scene_->ObjectDeactivated(*this);
   for (auto* child : children_) child->RefreshActive(now);

@@ -130,6 +130,7 @@ class Component {
   bool takes_physics_steps_ = true;  // the same for OnPhysicsStep
   bool waiting_creation_ = false;    // in the scene's list of components to create
   std::uint64_t first_frame_order_ = 0;  // when it joined the components waiting for a first frame
+  std::uint64_t index_slots_ = 0;        // the scene's type indexes that hold it (Scene::SlotBit)
   struct Leaver {
     void* notification;
     int tag;
@@ -151,7 +152,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   std::uint64_t id() const { return id_; }
   Scene& scene() const { return *scene_; }
 

@@ -22,13 +22,28 @@ bool SameBits(const V& a, const V& b) {
 }  // namespace
 
 Camera* Camera::Main(const Scene& scene) {
+  // Overlays ask every frame; the answer holds until a camera is added, destroyed, switched,
+  // enabled or disabled, or re-tagged.
+  struct Kept {
+    std::uint64_t scene = 0;  // its serial
+    std::uint64_t version = 0;
+    Camera* camera = nullptr;
+  };
+  static Kept kept;
+  const std::uint64_t version = scene.ListingVersion<Camera>();
+  if (kept.scene == scene.serial() && kept.version == version) return kept.camera;
   Camera* first = nullptr;
+  Camera* tagged = nullptr;
   for (Camera* camera : scene.Each<Camera>(false)) {
     if (!camera->enabled()) continue;
-    if (camera->gameObject().tag() == "MainCamera") return camera;
+    if (camera->gameObject().tag() == "MainCamera") {
+      tagged = camera;
+      break;
+    }
     if (!first) first = camera;
   }
-  return first;
+  kept = {scene.serial(), version, tagged ? tagged : first};
+  return kept.camera;
 }
 
 glm::mat4 Camera::View() const {

@@ -3,10 +3,20 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 
 namespace parklot {
+namespace {
 
-Scene::Scene(Host& host) : host_(&host) {}
+std::uint64_t NextSceneSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Scene::Scene(Host& host) : host_(&host), serial_(NextSceneSerial()) {}
 
 Scene::~Scene() {
   for (auto& s : sequences_) s->stopped = true;
@@ -43,22 +53,47 @@ std::size_t Scene::NextTypeSlot() {
   return next++;
 }
 
-const std::vector<Component*>& Scene::BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const {
+const Scene::TypeIndex& Scene::BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const {
   if (type_index_.size() <= slot) type_index_.resize(slot + 1);
   auto index = std::make_unique<TypeIndex>();
   index->matches = matches;
   for (Component* c : components_) {
-    if (!c->object_->removed_ && matches(*c)) index->members.push_back(c);
+    if (!c->object_->removed_ && matches(*c)) {
+      index->members.push_back(c);
+      c->index_slots_ |= SlotBit(slot);
+    }
   }
   type_index_[slot] = std::move(index);
-  return type_index_[slot]->members;
+  return *type_index_[slot];
+}
+
+void Scene::ListingChanged(const Component& component) const {
+  for (std::uint64_t bits = component.index_slots_; bits != 0; bits &= bits - 1) {
+    const auto slot = static_cast<std::size_t>(std::countr_zero(bits));
+    if (slot < kSlotBits - 1) {
+      ++type_index_[slot]->version;
+      continue;
+    }
+    // The last bit is shared: every index from it on moves on.
+    for (std::size_t s = slot; s < type_index_.size(); ++s) {
+      if (type_index_[s]) ++type_index_[s]->version;
+    }
+  }
+}
+
+void Scene::ListingChanged(const GameObject& object) const {
+  for (const auto& c : object.components_) ListingChanged(*c);
 }
 
 void Scene::Register(Component& component) {
   component.order_ = next_component_order_++;
   components_.push_back(&component);
-  for (auto& index : type_index_) {
-    if (index && index->matches(component)) index->members.push_back(&component);
+  for (std::size_t slot = 0; slot < type_index_.size(); ++slot) {
+    TypeIndex* index = type_index_[slot].get();
+    if (!index || !index->matches(component)) continue;
+    index->members.push_back(&component);
+    component.index_slots_ |= SlotBit(slot);
+    ++index->version;
   }
   QueueCreation(component);
   if (batch_depth_ == 0) FlushCreation();
@@ -144,6 +179,7 @@ void Scene::Destroy(GameObject& object) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->destroy_requested_ = true;
+    ListingChanged(*o);
     stack.insert(stack.end(), o->children_.begin(), o->children_.end());
   }
   pending_destroy_.push_back(&object);
@@ -153,6 +189,7 @@ void Scene::DestroyNow(GameObject& object) {
   if (object.removed_) return;
   ++destroy_depth_;
   object.destroy_requested_ = true;
+  ListingChanged(object);
   for (auto& c : object.components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
@@ -180,7 +217,10 @@ void Scene::DestroyNow(GameObject& object) {
       const auto at = std::lower_bound(members.begin(), members.end(), c.get(), [](const Component* a, const Component* b) {
         return a->order_ < b->order_;
       });
-      if (at != members.end() && *at == c.get()) members.erase(at);
+      if (at != members.end() && *at == c.get()) {
+        members.erase(at);
+        ++index->version;
+      }
     }
   }
   std::erase(pending_destroy_, &object);

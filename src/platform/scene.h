@@ -9,6 +9,7 @@
 #include "platform/object.h"
 #include "platform/sequence.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,6 +37,8 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   Host& host() const { return *host_; }
+  // Different for every scene made in the process, unlike its address.
+  std::uint64_t serial() const { return serial_; }
   int buildIndex() const { return build_index_; }
 
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -102,7 +105,16 @@ class Scene {
   // Walking these must not add components of type T; destruction waits for the frame's end.
   template <typename T>
   Components<T> Each(bool include_inactive = true) const {
-    return Components<T>(&IndexOf<T>(), include_inactive);
+    return Components<T>(&IndexOf<T>().members, include_inactive);
+  }
+
+  // A number that moves on whenever what Each<T> walks may have changed: a component of type T
+  // was added or destroyed, its object was switched on or off, marked destroyed or re-tagged,
+  // or it was enabled or disabled. With serial() it names one listing, for callers that keep
+  // what they worked out from it.
+  template <typename T>
+  std::uint64_t ListingVersion() const {
+    return IndexOf<T>().version;
   }
 
   template <typename T>
@@ -182,7 +194,15 @@ class Scene {
   struct TypeIndex {
     bool (*matches)(const Component&);
     std::vector<Component*> members;  // in creation order
+    std::uint64_t version = 0;        // see ListingVersion
   };
+  // The bit of Component::index_slots_ for a slot; the last stands for every slot from it on.
+  static constexpr std::size_t kSlotBits = 64;
+  static std::uint64_t SlotBit(std::size_t slot) { return std::uint64_t{1} << std::min(slot, kSlotBits - 1); }
+  // Moves on the ListingVersion of every index that holds the component, or each component of
+  // the object.
+  void ListingChanged(const Component& component) const;
+  void ListingChanged(const GameObject& object) const;
 
   template <typename T>
   static bool IsA(const Component& c) {
@@ -195,12 +215,12 @@ class Scene {
     return slot;
   }
   template <typename T>
-  const std::vector<Component*>& IndexOf() const {
+  const TypeIndex& IndexOf() const {
     const std::size_t slot = TypeSlot<T>();
-    if (slot < type_index_.size() && type_index_[slot]) return type_index_[slot]->members;
+    if (slot < type_index_.size() && type_index_[slot]) return *type_index_[slot];
     return BuildIndex(slot, &IsA<T>);
   }
-  const std::vector<Component*>& BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const;
+  const TypeIndex& BuildIndex(std::size_t slot, bool (*matches)(const Component&)) const;
   static bool Listed(const Component& c, bool include_inactive) {
     return !c.destroyed_ && !c.object_->isDestroyed() && (include_inactive || c.object_->activeInHierarchy());
   }
@@ -227,6 +247,7 @@ class Scene {
   const Time& time() const;
 
   Host* host_;
+  std::uint64_t serial_;
   ChangeMarks change_marks_;  // for every object's ChangedBelowSince
   int build_index_ = -1;
   std::uint64_t next_object_id_ = 1;

@@ -8,6 +8,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
+#include <vector>
+
 namespace parklot {
 namespace {
 
@@ -141,6 +144,64 @@ TEST(FootprintTest, AClaimBlocksWhereItLiesAfterEachChange) {
   footprint.AddClaim({{40, 0}, {1, 2}, 0});
   EXPECT_FALSE(clear(far_lane)) << "claimed again elsewhere";
   EXPECT_TRUE(clear(near_lane));
+}
+
+}  // namespace
+}  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The list is gathered at a frame's first look and holds for that frame; a later frame must
+// see every change made since, and a new scene only its own footprints.
+TEST(FootprintTest, ActiveFootprintsFollowChangesFromOneFrameToTheNext) {
+  testing::HostFixture f;
+  auto add = [&](const char* name, GameObject* parent = nullptr) -> Footprint& {
+    return f.scene().CreateObject(name, parent).AddComponent<Footprint>();
+  };
+  using List = std::vector<const Footprint*>;
+  GameObject& row = f.scene().CreateObject("row");
+  Footprint& a = add("a");
+  Footprint& b = add("b", &row);
+  EXPECT_EQ(ActiveFootprints(f.scene()), (List{&a, &b}));
+  b.SetEnabled(false);
+  EXPECT_EQ(ActiveFootprints(f.scene()), (List{&a, &b})) << "within the frame, as it began";
+
+  Footprint* c = nullptr;
+  Footprint* d = nullptr;
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::function<List()> expected;
+  };
+  const std::vector<Change> changes = {
+      {"b disabled", [] {}, [&] { return List{&a}; }},
+      {"nothing", [] {}, [&] { return List{&a}; }},
+      {"b enabled", [&] { b.SetEnabled(true); }, [&] { return List{&a, &b}; }},
+      {"b's row switched off", [&] { row.SetActive(false); }, [&] { return List{&a}; }},
+      {"c made on the row", [&] { c = &add("c", &row); }, [&] { return List{&a}; }},
+      {"the row switched on", [&] { row.SetActive(true); }, [&] { return List{&a, &b, c}; }},
+      {"a destroyed", [&] { f.scene().Destroy(a.gameObject()); }, [&] { return List{&b, c}; }},
+      {"d made", [&] { d = &add("d"); }, [&] { return List{&b, c, d}; }},
+      {"c moved onto b", [&] { c->gameObject().SetParent(&b.gameObject()); }, [&] { return List{&b, c, d}; }},
+      {"b switched off, c with it", [&] { b.gameObject().SetActive(false); }, [&] { return List{d}; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    f.Frame();
+    EXPECT_EQ(ActiveFootprints(f.scene()), change.expected());
+  }
+}
+
+TEST(FootprintTest, ActiveFootprintsOfANewSceneAreItsOwn) {
+  // A scene made after another may stand where it stood, in a frame of the same number.
+  for (int cars = 1; cars <= 2; ++cars) {
+    testing::HostFixture f;
+    std::vector<const Footprint*> made;
+    for (int i = 0; i < cars; ++i) made.push_back(&f.scene().CreateObject("car").AddComponent<Footprint>());
+    EXPECT_EQ(ActiveFootprints(f.scene()), made) << cars << " car(s)";
+  }
 }
 
 }  // namespace

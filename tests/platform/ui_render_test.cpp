@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace parklot {
 namespace {
@@ -72,6 +73,85 @@ TEST(CameraTest, MainIsTheFirstEnabledTaggedCameraElseTheFirstEnabledOne) {
   plain.SetEnabled(false);
   tagged.SetEnabled(false);
   EXPECT_EQ(Camera::Main(f.scene()), nullptr);
+}
+
+// The answer is kept between looks: after every change it must be what a fresh look finds.
+TEST(CameraTest, MainFollowsEveryChangeOfTheCameras) {
+  HostFixture f;
+  std::vector<Camera*> cameras;  // in creation order
+  auto expected = [&]() -> Camera* {
+    Camera* first = nullptr;
+    for (Camera* c : cameras) {
+      if (!c || !c->isActiveAndEnabled() || c->gameObject().isDestroyed()) continue;
+      if (c->gameObject().tag() == "MainCamera") return c;
+      if (!first) first = c;
+    }
+    return first;
+  };
+  auto add = [&](const char* name, GameObject* parent = nullptr) -> Camera& {
+    cameras.push_back(&f.scene().CreateObject(name, parent).AddComponent<Camera>());
+    return *cameras.back();
+  };
+  GameObject& rig = f.scene().CreateObject("rig");
+  rig.SetActive(false);
+  Camera& plain = add("plain");
+  Camera* tagged = nullptr;
+  Camera* late = nullptr;
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"a tagged camera added on a rig that is off",
+       [&] {
+         tagged = &add("tagged", &rig);
+         tagged->gameObject().SetTag("MainCamera");
+       }},
+      {"the rig switched on", [&] { rig.SetActive(true); }},
+      {"the tag taken off", [&] { tagged->gameObject().SetTag("Untagged"); }},
+      {"tagged again", [&] { tagged->gameObject().SetTag("MainCamera"); }},
+      {"the tagged camera disabled", [&] { tagged->SetEnabled(false); }},
+      {"and enabled", [&] { tagged->SetEnabled(true); }},
+      {"the tagged camera's object switched off", [&] { tagged->gameObject().SetActive(false); }},
+      {"and on", [&] { tagged->gameObject().SetActive(true); }},
+      {"the plain camera moved under a rig that is off",
+       [&] {
+         rig.SetActive(false);
+         plain.gameObject().SetParent(&rig);
+       }},
+      {"the plain camera back at the top", [&] { plain.gameObject().SetParent(nullptr); }},
+      {"the rig on again", [&] { rig.SetActive(true); }},
+      {"a later camera tagged too", [&] {
+         late = &add("late");
+         late->gameObject().SetTag("MainCamera");
+       }},
+      {"the tagged camera destroyed, before the frame ends", [&] { f.scene().Destroy(tagged->gameObject()); }},
+      {"the frame ended",
+       [&] {
+         f.Frame();
+         cameras[1] = nullptr;
+       }},
+      {"the later one's tag taken off", [&] { late->gameObject().SetTag(""); }},
+      {"the plain camera disabled", [&] { plain.SetEnabled(false); }},
+      {"the later one disabled: none left", [&] { late->SetEnabled(false); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    EXPECT_EQ(Camera::Main(f.scene()), expected());
+  }
+}
+
+TEST(CameraTest, MainOfANewSceneIsItsOwn) {
+  // A scene made after another may stand where it stood, and its cameras where its cameras did.
+  for (int cameras = 1; cameras <= 2; ++cameras) {
+    HostFixture f;
+    Camera* last = nullptr;
+    for (int i = 0; i < cameras; ++i) last = &f.scene().CreateObject("camera").AddComponent<Camera>();
+    last->gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::Main(f.scene()), last) << cameras << " camera(s)";
+  }
 }
 
 TEST(CameraTest, ProjectionAndRaysAgreeAndTapsHitTheNearestBox) {
