@@ -56,9 +56,11 @@ bool ScreenCovered() {
   return hud && hud->transition && hud->transition->alpha > 0;
 }
 
+// The looks below walk the scene's lists in place rather than copy them: a look only reads
+// the lot, and its tap reaches the game in the frame after it.
 std::vector<ParkingPlace*> FreePlaces(const Scene& scene) {
   std::vector<ParkingPlace*> free;
-  for (ParkingPlace* place : scene.FindAll<ParkingPlace>(false)) {
+  for (ParkingPlace* place : scene.Each<ParkingPlace>(false)) {
     if (place->IsAvailable) free.push_back(place);
   }
   return free;
@@ -264,7 +266,7 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
   };
   std::vector<Offer> offers;
   const Scene& scene = host.scene();
-  for (UnlockableSlot* slot : scene.FindAll<UnlockableSlot>(false)) {
+  for (UnlockableSlot* slot : scene.Each<UnlockableSlot>(false)) {
     if (slot->Purchased() || !PriceSignShown(slot->priceTapArea) || slot->GetPrice() > money) continue;
     Pending pending;
     pending.aim = Aim::Slot;
@@ -273,7 +275,7 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     pending.price = slot->GetPrice();
     offers.push_back({slot->GetPrice(), pending, &slot->gameObject()});
   }
-  for (CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
+  for (CarStandingPoint* bay : scene.Each<CarStandingPoint>(false)) {
     if (bay->Purchased() || !PriceSignShown(bay->priceTapArea) || bay->price > money) continue;
     Pending pending;
     pending.aim = Aim::Bay;
@@ -282,7 +284,7 @@ bool BotPlayer::Buy(Host& host, FrameInput& input) {
     pending.price = bay->price;
     offers.push_back({bay->price, pending, &bay->gameObject()});
   }
-  for (UnlockableNextArea* gate : scene.FindAll<UnlockableNextArea>(false)) {
+  for (UnlockableNextArea* gate : scene.Each<UnlockableNextArea>(false)) {
     if (gate->price > money) continue;
     Pending pending;
     pending.aim = Aim::Gate;
@@ -311,7 +313,7 @@ bool BotPlayer::TapButton(Host& host, FrameInput& input, const Button* button, P
 }
 
 bool BotPlayer::ClaimVip(Host& host, FrameInput& input) {
-  for (CarController* car : host.scene().FindAll<CarController>(false)) {
+  for (CarController* car : host.scene().Each<CarController>(false)) {
     if (car->state != CarController::State::idle || !car->isVip || !car->carCanvas) continue;
     const Button* take = car->carCanvas->vipButton;
     if (!take || !take->gameObject().activeInHierarchy()) continue;
@@ -330,13 +332,13 @@ bool BotPlayer::TakeFreeUnlock(Host& host, FrameInput& input) {
            thing.freeRwArea->activeInHierarchy();
   };
   const Scene& scene = host.scene();
-  for (UnlockableSlot* slot : scene.FindAll<UnlockableSlot>(false)) {
+  for (UnlockableSlot* slot : scene.Each<UnlockableSlot>(false)) {
     Pending pending;
     pending.aim = Aim::FreeSlot;
     pending.slot = slot;
     if (offered(*slot) && TapButton(host, input, slot->freeRwButton, pending)) return true;
   }
-  for (CarStandingPoint* bay : scene.FindAll<CarStandingPoint>(false)) {
+  for (CarStandingPoint* bay : scene.Each<CarStandingPoint>(false)) {
     Pending pending;
     pending.aim = Aim::FreeBay;
     pending.bay = bay;
@@ -360,7 +362,7 @@ bool BotPlayer::SelectCar(Host& host, FrameInput& input) {
   if (!dispatcher) return false;
   const std::vector<ParkingPlace*> free = FreePlaces(scene);
   const bool onlyWrong = settings_.mistakeRate >= 1;
-  for (CarController* car : scene.FindAll<CarController>(false)) {
+  for (CarController* car : scene.Each<CarController>(false)) {
     if (car->state != CarController::State::idle || car->isVip || car == dispatcher->selectedCar) continue;
     // A car is worth picking when there is somewhere to send it.
     const bool worth = std::any_of(free.begin(), free.end(),
