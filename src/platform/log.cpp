@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -8,6 +9,9 @@ namespace {
 
 std::mutex mutex;
 std::vector<LogLine> lines;
+// Whether `lines` holds any, for a take without the lock: the simulator takes every frame, and
+// nearly every frame has nothing to take.
+std::atomic<bool> any_lines{false};
 LogEcho echo = LogEcho::Player;
 
 bool Echoed(LogLevel level, bool report) {
@@ -30,6 +34,7 @@ void Write(LogLevel level, std::string_view text, bool report) {
   }
   if (lines.size() >= kKeptLines) lines.erase(lines.begin());
   lines.push_back({level, std::string(text), report});
+  any_lines.store(true, std::memory_order_release);
 }
 
 void SetEcho(LogEcho to) {
@@ -40,9 +45,11 @@ void SetEcho(LogEcho to) {
 void SetEcho(bool on) { SetEcho(on ? LogEcho::Player : LogEcho::Off); }
 
 std::vector<LogLine> TakeLines() {
+  if (!any_lines.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(mutex);
   std::vector<LogLine> out;
   out.swap(lines);
+  any_lines.store(false, std::memory_order_relaxed);
   return out;
 }
 
