@@ -208,8 +208,12 @@ bool Footprint::Blocks(const GroundRect& area) const { return Blocks(GroundShape
 bool Footprint::Blocks(const GroundShape& area, const GroundShape& now) const {
   if (Overlaps(area, now)) return true;
   if (!claim_.empty() && ClaimNear(area.rect.center, area.reach)) {
-    for (const GroundRect& r : claim_) {
-      if (Overlaps(area, r)) return true;
+    KeepClaimShapes();
+    // Overlaps(area, claim_[k]), its first test here in line: most rectangles of a claim lie
+    // apart from the area.
+    for (std::size_t k = 0; k < claim_.size(); ++k) {
+      if (CirclesApart(area.rect.center, area.reach, claim_[k].center, claim_shapes_[k].reach)) continue;
+      if (OverlapsClaimAlong(area, k)) return true;
     }
   }
   const std::size_t held = std::min(routeHeld, route.size());
@@ -238,8 +242,9 @@ float ProbeReach(float radius) { return glm::length(glm::vec2(radius, 0)); }
 bool Footprint::Reaches(glm::vec2 center, float radius, const GroundShape& now) const {
   if (!Apart(center, radius, now.rect.center, now.reach)) return true;
   if (!claim_.empty() && ClaimNear(center, radius)) {
-    for (const GroundRect& r : claim_) {
-      if (!Apart(center, radius, r.center, glm::length(r.half))) return true;
+    KeepClaimShapes();
+    for (std::size_t k = 0; k < claim_.size(); ++k) {
+      if (!Apart(center, radius, claim_[k].center, claim_shapes_[k].reach)) return true;
     }
   }
   const std::size_t held = std::min(routeHeld, route.size());
@@ -374,6 +379,24 @@ bool Footprint::ClaimNear(glm::vec2 center, float reach) const {
   const float within = claim_circle_.radius + reach + 2 * kRunMargin;
   const glm::vec2 d = center - claim_circle_.center;
   return glm::dot(d, d) <= within * within;
+}
+
+void Footprint::KeepClaimShapes() const {
+  if (claim_shapes_version_ == claim_version_) return;
+  claim_shapes_.resize(claim_.size());
+  for (std::size_t k = 0; k < claim_.size(); ++k) claim_shapes_[k] = {glm::length(claim_[k].half), false, {0, 0}, {0, 0}};
+  claim_shapes_version_ = claim_version_;
+}
+
+bool Footprint::OverlapsClaimAlong(const GroundShape& area, std::size_t k) const {
+  const GroundRect& r = claim_[k];
+  ClaimShape& shape = claim_shapes_[k];
+  if (!shape.axes) {
+    shape.forward = r.forward();
+    shape.right = {shape.forward.y, -shape.forward.x};
+    shape.axes = true;
+  }
+  return OverlapAlong(area.rect, area.forward, area.right, r, shape.forward, shape.right);
 }
 
 bool Footprint::WantsAtAll(const GroundRect& area) const {

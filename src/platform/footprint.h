@@ -143,6 +143,20 @@ class Footprint : public Component {
   // rectangles, and most areas tested lie far from all of them.
   mutable Circle claim_circle_;
   bool ClaimNear(glm::vec2 center, float reach) const;
+  // Each claimed rectangle's half diagonal, and its axes once a test got past the circles,
+  // kept while the claim stays as it is: every mover tests its areas against every claim.
+  struct ClaimShape {
+    float reach = 0;
+    bool axes = false;
+    glm::vec2 forward{0};
+    glm::vec2 right{0};
+  };
+  mutable std::vector<ClaimShape> claim_shapes_;
+  mutable std::uint64_t claim_shapes_version_ = ~std::uint64_t{0};
+  void KeepClaimShapes() const;
+  // The rest of Overlaps(area, claim()[k]) once the circles round the two meet, with the
+  // claimed rectangle's axes kept.
+  bool OverlapsClaimAlong(const GroundShape& area, std::size_t k) const;
   // Whether something within `reach` of `center` may touch points [from, to) of the route.
   bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
   // True when `area` overlaps any of points [from, to) of the route.

@@ -144,6 +144,15 @@ TEST(FootprintTest, AClaimBlocksWhereItLiesAfterEachChange) {
   footprint.AddClaim({{40, 0}, {1, 2}, 0});
   EXPECT_FALSE(clear(far_lane)) << "claimed again elsewhere";
   EXPECT_TRUE(clear(near_lane));
+
+  // The same rectangle turned: only its axes tell the two apart.
+  const GroundRect beside{{24, 0}, {0.5f, 0.5f}, 0};
+  footprint.ClearClaim();
+  footprint.AddClaim({{20, 0}, {0.5f, 5}, 0});
+  EXPECT_TRUE(clear(beside)) << "a long claim along z";
+  footprint.ClearClaim();
+  footprint.AddClaim({{20, 0}, {0.5f, 5}, 90});
+  EXPECT_FALSE(clear(beside)) << "the same claim along x";
 }
 
 }  // namespace
