@@ -362,11 +362,14 @@ bool Scene::IsSequenceRunning(const Component& owner, std::string_view name) con
 }
 
 void Scene::PruneSequences() {
+  // Runs after every frame, in which a sequence seldom ends.
+  const auto ended = [](const std::unique_ptr<RunningSequence>& s) { return (s->stopped || s->state->done) && !s->running; };
+  if (std::none_of(sequences_.begin(), sequences_.end(), ended)) return;
   // Those left keep their order: it is the order they run in.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sequences_.size(); ++i) {
     std::unique_ptr<RunningSequence>& s = sequences_[i];
-    if ((s->stopped || s->state->done) && !s->running) {
+    if (ended(s)) {
       ended_sequences_.push_back(std::move(s));
     } else {
       if (kept != i) sequences_[kept] = std::move(s);
@@ -433,7 +436,8 @@ void Scene::RunSequencesAndInvocations() {
     }
     invocations_[i].call();
   }
-  std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
+  // Most frames have no calls waiting at all.
+  if (!invocations_.empty()) std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
 }
 
 }  // namespace parklot
