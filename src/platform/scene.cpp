@@ -211,8 +211,11 @@ void Scene::DestroyNow(GameObject& object) {
   object.parent_ = nullptr;
   for (auto& c : object.components_) {
     if (c->waiting_creation_) std::erase(creation_queue_, c.get());
-    for (auto& index : type_index_) {
-      if (!index || !index->matches(*c)) continue;
+    for (std::size_t slot = 0; slot < type_index_.size(); ++slot) {
+      // Only the indexes that hold it: its bits tell them, the last bit for all from it on.
+      if (!(c->index_slots_ & SlotBit(slot))) continue;
+      const auto& index = type_index_[slot];
+      if (!index || (slot >= kSlotBits - 1 && !index->matches(*c))) continue;
       auto& members = index->members;
       const auto at = std::lower_bound(members.begin(), members.end(), c.get(), [](const Component* a, const Component* b) {
         return a->order_ < b->order_;
