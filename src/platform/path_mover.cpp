@@ -388,10 +388,10 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       const glm::vec2 to = goal_at - pivot_off.position;
       const int bend =
           std::remainder(glm::degrees(std::atan2(to.x, to.y)) - pivot_off.heading, 360.0f) >= 0 ? 1 : -1;
-      NavMesh* mesh = FindNavMesh(scene());
+      const CornerScene lot = SceneForCorners();
+      NavMesh* mesh = lot.mesh;
       const ArriveAlong* along = target && !standsAtEnd && turnRadius > 0 ? target->GetComponent<ArriveAlong>() : nullptr;
       if (along && along->run <= 0) along = nullptr;
-      const CornerScene lot = SceneForCorners();
       // Straight back, round an arc, then over the lanes to the goal; or, `lined_up`, over the
       // lanes and on round into a straight run along the target's facing. False for no way.
       const auto lay_out = [&](const WayOut& way, float widen, bool lined_up, std::vector<glm::vec3>& corners,
