@@ -143,7 +143,7 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
   return out;
 }
 
-void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size_t reverseTo, const DriveSettings& drive,
+void TraceDrive(DrivePose pose, std::span<const glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route) {
   // Each thread keeps its follower, so a trace takes no room for the follower's lists.
   thread_local PathFollower follower;
@@ -360,7 +360,7 @@ float DriveArea::OffGround(const GroundRect& rect, GroundCheck* check) const {
   return worst;
 }
 
-void DriveArea::Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const {
+void DriveArea::Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::pmr::vector<int>& out) const {
   if (keepOut.empty()) return;
   Index();
   const Grid& grid = stall_grid_;

@@ -6,6 +6,7 @@
 // stall or bay other than the ones it starts from and ends in.
 
 #include "platform/footprint.h"
+#include "platform/kept_memory.h"
 #include "platform/object.h"
 #include "platform/path_follower.h"
 #include "platform/turning_path.h"
@@ -15,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory_resource>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +36,7 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s);
 // Appends to `route` where a car following `corners` with `drive` would go from `pose` if
 // nothing held it up, a point every `step` units of travel, and ends `arrival` short of the
 // last corner, as a drive arrives. The first corner is taken as the start, as by the follower.
-void TraceDrive(DrivePose pose, const std::vector<glm::vec3>& corners, std::size_t reverseTo, const DriveSettings& drive,
+void TraceDrive(DrivePose pose, std::span<const glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route);
 
 // The ground's triangles, seen from above.
@@ -46,20 +49,32 @@ float EdgeDistance(const GroundTriangle& triangle, glm::vec2 point);
 float DistanceOutside(const std::vector<GroundTriangle>& triangles, glm::vec2 point);
 
 // One way a drive may go, with what it costs the lot: how far it strays off the ground in all,
-// and which stalls or bays (indices into DriveArea::keepOut) it passes over.
+// and which stalls or bays (indices into DriveArea::keepOut) it passes over. Its lists take
+// their room from the memory it is made with, for a kept way the area's (DriveArea::memory);
+// moves keep it.
 struct DriveCandidate {
-  std::vector<RoutePoint> route;
-  std::vector<GroundRect> cover;  // what the car covers from each point to the next
-  std::vector<glm::vec3> coverAxes;  // forward (x, y) and half diagonal (z) of each; right is (y, -x)
+  DriveCandidate() : DriveCandidate(std::pmr::get_default_resource()) {}
+  explicit DriveCandidate(std::pmr::memory_resource* memory)
+      : route(memory), cover(memory), coverAxes(memory), runs(memory), enters(memory), corners(memory), lead(memory) {}
+  DriveCandidate(DriveCandidate&&) = default;
+  DriveCandidate& operator=(DriveCandidate&&) = default;
+  // A copy's lists would take their room from the heap, whatever the original's: copies are
+  // made field by field, with the memory meant.
+  DriveCandidate(const DriveCandidate&) = delete;
+  DriveCandidate& operator=(const DriveCandidate&) = delete;
+
+  std::pmr::vector<RoutePoint> route;
+  std::pmr::vector<GroundRect> cover;  // what the car covers from each point to the next
+  std::pmr::vector<glm::vec3> coverAxes;  // forward (x, y) and half diagonal (z) of each; right is (y, -x)
   glm::vec2 middle{0};            // a circle round all of that
   float reach = 0;
   // Circles round each run of kCoverRun covers: centre (x, y) and radius (z).
   static constexpr std::size_t kCoverRun = 16;
-  std::vector<glm::vec3> runs;
+  std::pmr::vector<glm::vec3> runs;
   float offGround = 0;
   float offMost = 0;  // the furthest any point strays
   float turning = 0;  // degrees turned in all, either way: above a full turn it loops
-  std::vector<int> enters;  // worked out only when a choice needs it
+  std::pmr::vector<int> enters;  // worked out only when a choice needs it
   bool entersKnown = false;
   // How it is laid out, until it is traced. A car of another size measures the same layout:
   // its copy names the way it was laid out as (`laidOut`), which holds the corners and the
@@ -67,17 +82,18 @@ struct DriveCandidate {
   bool traced = false;
   GroundPose from;
   float y = 0;
-  std::vector<glm::vec3> corners;
+  std::pmr::vector<glm::vec3> corners;
   std::size_t reverseTo = 0;
-  std::vector<RoutePoint> lead;
+  std::pmr::vector<RoutePoint> lead;
   const DriveCandidate* laidOut = nullptr;
-  const std::vector<glm::vec3>& layoutCorners() const { return laidOut ? laidOut->corners : corners; }
-  const std::vector<RoutePoint>& layoutLead() const { return laidOut ? laidOut->lead : lead; }
+  const std::pmr::vector<glm::vec3>& layoutCorners() const { return laidOut ? laidOut->corners : corners; }
+  const std::pmr::vector<RoutePoint>& layoutLead() const { return laidOut ? laidOut->lead : lead; }
   glm::vec2 start{0};
   glm::vec2 goal{0};
   float goalHeading = 0;
   bool inStall = false;
 };
+using DriveWays = std::pmr::vector<DriveCandidate>;
 
 // The lot as a driver sees it: where wheels may go, and the stalls and bays that only the car
 // using them may enter. Built with the scene; routes planned over it are kept, since the same
@@ -109,7 +125,7 @@ class DriveArea : public Component {
   bool SweepsOpenGround(const GroundRect& from, const GroundCheck& a, const GroundRect& to, const GroundCheck& b) const;
   // Adds to `out` (once each) the stalls and bays the rectangle passes over, other than the
   // ones holding `start` or `goal`.
-  void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::vector<int>& out) const;
+  void Entered(const GroundRect& rect, glm::vec2 start, glm::vec2 goal, std::pmr::vector<int>& out) const;
 
   // Builds the grids OffGround and Entered look things up in, from `ground` and `keepOut`. They
   // build them on first use, but ways measured on several threads need them built first.
@@ -117,13 +133,17 @@ class DriveArea : public Component {
     if (!indexed_) Build();
   }
 
+  // Where the kept drives below take their room, the job pool's threads as well: they are kept
+  // as long as the area, and a steady game that meets a drive for the first time (another car
+  // size, another stall) adds to them without going to the heap.
+  KeptMemory memory;
   // Per start, goal and car size: the ways, copies of a layout (below) that name it.
-  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> kept;
+  std::pmr::unordered_map<std::uint64_t, DriveWays> kept{&memory};
   // The same ways as laid out, before any car measured them: shared by cars of every size.
-  std::unordered_map<std::uint64_t, std::vector<DriveCandidate>> layouts;
+  std::pmr::unordered_map<std::uint64_t, DriveWays> layouts{&memory};
   std::uint64_t nextTicket = 1;
   // Traced drives by the way they were laid out, shared by cars of every size.
-  std::unordered_map<std::uint64_t, std::vector<RoutePoint>> traces;
+  std::pmr::unordered_map<std::uint64_t, std::pmr::vector<RoutePoint>> traces{&memory};
 
  private:
   // Every way a car thinks of is measured against the ground and the stalls point by point:

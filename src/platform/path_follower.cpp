@@ -42,7 +42,7 @@ void TurnToward(GameObject& object, const glm::vec3& direction, float max_degree
 
 }  // namespace
 
-void PathFollower::Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo) {
+void PathFollower::Follow(std::span<const glm::vec3> corners, std::size_t reverseTo) {
   // Copied into the list it keeps, so a new plan reuses its room.
   corners_.assign(corners.begin(), corners.end());
   // Lengths from each corner to the end, so the distance left costs nothing however long the path.

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <span>
 #include <vector>
 
 namespace parklot {
@@ -40,7 +41,7 @@ class PathFollower {
   // Follows the corners from the object's current position; the first corner is taken as the
   // start and skipped. Keeps the current speed, so a new plan does not jolt the drive.
   // A car (see DriveSettings::turnRadius) drives the legs up to corner `reverseTo` backwards.
-  void Follow(const std::vector<glm::vec3>& corners, std::size_t reverseTo = 0);
+  void Follow(std::span<const glm::vec3> corners, std::size_t reverseTo = 0);
   // Room for a path of this many corners, so following one never allocates.
   void Reserve(std::size_t corners) {
     corners_.reserve(corners);

@@ -112,7 +112,8 @@ PointBack WalkBack(const std::vector<glm::vec3>& corners, float back) {
 // kerb on the inside.
 void Widen(std::vector<glm::vec3>& lanes, float push, const NavMesh* mesh, int area_mask) {
   if (push <= 0 || lanes.size() < 3) return;
-  const std::vector<glm::vec3> laid = lanes;
+  thread_local std::vector<glm::vec3> laid;
+  laid = lanes;
   for (std::size_t i = 1; i + 1 < laid.size(); ++i) {
     const glm::vec2 a = Flat(laid[i - 1]), c = Flat(laid[i]), b = Flat(laid[i + 1]);
     if (glm::distance(a, c) < 1e-3f || glm::distance(c, b) < 1e-3f) continue;
@@ -161,15 +162,17 @@ std::vector<glm::vec3> PathMover::Corners(const GroundPose& here, float y, const
   return Corners(SceneForCorners(), kJoinRadii, here, y, goal, run_length, reverse_to, fixed);
 }
 
-std::vector<glm::vec3> PathMover::Corners(const CornerScene& lot, float join_radii, const GroundPose& here, float y,
-                                          const glm::vec3& goal, float run_length, std::size_t& reverse_to,
-                                          bool& fixed) const {
+const std::vector<glm::vec3>& PathMover::Corners(const CornerScene& lot, float join_radii, const GroundPose& here,
+                                                 float y, const glm::vec3& goal, float run_length,
+                                                 std::size_t& reverse_to, bool& fixed) const {
   const glm::vec3 from{here.position.x, y, here.position.y};
   NavMesh* mesh = lot.mesh;
   reverse_to = 0;
   fixed = false;
+  thread_local std::vector<glm::vec3> corners;
+  corners.clear();
   if (!(run_length > 0 && turnRadius > 0 && lot.target)) {
-    std::vector<glm::vec3> corners = PlanDrive(mesh, from, goal, areaMask);
+    PlanDrive(mesh, from, goal, areaMask, corners);
     if (corners.empty()) corners = {from, goal};
     return corners;
   }
@@ -188,8 +191,7 @@ std::vector<glm::vec3> PathMover::Corners(const CornerScene& lot, float join_rad
   if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
   // Far enough back for the turns to fit the radius without loops.
   const PointBack join = WalkBack(lanes, join_radii * turnRadius);
-  std::vector<glm::vec3> corners;
-  const auto add = [&corners, &goal](const std::vector<glm::vec2>& points) {
+  const auto add = [&goal](const std::vector<glm::vec2>& points) {
     for (const glm::vec2& p : points) {
       if (corners.empty() || glm::distance(Flat(corners.back()), p) > 1e-4f) corners.emplace_back(p.x, goal.y, p.y);
     }
@@ -314,12 +316,14 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   const std::uint64_t hash = key.Hash();
   auto found = area ? area->kept.find(hash) : decltype(area->kept.find(hash)){};
   const std::uint64_t layout_hash = layout_key.Hash();
+  // What is kept takes its room from the area's memory for kept drives.
+  std::pmr::memory_resource* const memory = area ? &area->memory : std::pmr::get_default_resource();
   // A car's own ways name the layout's: they are measured apart, but laid out once.
-  const auto copies_of = [](const std::vector<DriveCandidate>& laid) {
-    std::vector<DriveCandidate> ways(laid.size());
-    for (std::size_t i = 0; i < laid.size(); ++i) {
-      const DriveCandidate& from = laid[i];
-      DriveCandidate& way = ways[i];
+  const auto copies_of = [memory](const DriveWays& laid) {
+    DriveWays ways(memory);
+    ways.reserve(laid.size());
+    for (const DriveCandidate& from : laid) {
+      DriveCandidate& way = ways.emplace_back(memory);
       way.from = from.from;
       way.y = from.y;
       way.reverseTo = from.reverseTo;
@@ -338,15 +342,15 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   }
   if (!area || found == area->kept.end()) {
     const glm::vec2 goal_at = Flat(goal);
-    std::vector<DriveCandidate> ways;
+    DriveWays ways(memory);
     // Each way is only laid out here; it is traced when a choice first needs it.
-    const auto trace = [&](const GroundPose& pose, std::vector<glm::vec3> corners, std::size_t reverse_to) {
-      DriveCandidate way;
+    const auto trace = [&](const GroundPose& pose, std::pmr::vector<glm::vec3>&& corners, std::size_t reverse_to) {
+      DriveCandidate way(memory);
       way.from = pose;
       way.y = from.y;
       way.corners = std::move(corners);
       way.reverseTo = reverse_to;
-      way.lead = lead;
+      way.lead.assign(lead.begin(), lead.end());
       way.start = start.position;
       way.goal = goal_at;
       way.goalHeading = goal_heading;
@@ -356,8 +360,9 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
     if (alignRun > 0) {
       // Every way in is laid out at once on the job pool's threads, then taken in order.
       constexpr std::size_t kShares = std::size(kRunShares), kPulls = std::size(kPullOuts);
+      // Laid out straight into the memory they are kept in.
       struct Laid {
-        std::vector<glm::vec3> corners;
+        std::optional<std::pmr::vector<glm::vec3>> corners;
         std::size_t reverse_to = 0;
       };
       std::array<Laid, std::size(kJoins) * kShares * kPulls> laid;
@@ -370,10 +375,16 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         const float join = kJoins[k / (kShares * kPulls)];
         const float share = kRunShares[k / kPulls % kShares];
         bool fixed = false;
-        laid[k].corners = Corners(lot, join, ahead_at(k), from.y, pivot_goal, alignRun * share, laid[k].reverse_to, fixed);
+        const std::vector<glm::vec3>& corners =
+            Corners(lot, join, ahead_at(k), from.y, pivot_goal, alignRun * share, laid[k].reverse_to, fixed);
+        auto& kept = laid[k].corners.emplace(memory);
+        // Room for the corner a pull-out puts first.
+        kept.reserve(corners.size() + (kPullOuts[k % kPulls] > 0 ? 1 : 0));
+        kept.assign(corners.begin(), corners.end());
       });
+      ways.reserve(laid.size());
       for (std::size_t k = 0; k < laid.size(); ++k) {
-        std::vector<glm::vec3>& corners = laid[k].corners;
+        std::pmr::vector<glm::vec3>& corners = *laid[k].corners;
         const std::size_t reverse_to = laid[k].reverse_to;
         if (kPullOuts[k % kPulls] > 0) {
           // A back-up right after pulling forward is no way in.
@@ -439,7 +450,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
         float widen = 0;
         bool lined_up = false;
         bool laid = false;
-        std::vector<glm::vec3> corners;
+        std::optional<std::pmr::vector<glm::vec3>> corners;  // in the memory they are kept in
         std::size_t reverse_to = 0;
       };
       std::array<Out, std::size(kWidenings) * std::size(kWaysOut) + kLinedUpWays> outs;
@@ -460,10 +471,14 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       }
       JobPool::Shared().Run(out_count, [&](std::size_t k) {
         Out& out = outs[k];
-        out.laid = lay_out(*out.way, out.widen, out.lined_up, out.corners, out.reverse_to);
+        thread_local std::vector<glm::vec3> corners;
+        corners.clear();
+        out.laid = lay_out(*out.way, out.widen, out.lined_up, corners, out.reverse_to);
+        if (out.laid) out.corners.emplace(corners.begin(), corners.end(), memory);
       });
+      ways.reserve(out_count);
       for (std::size_t k = 0; k < out_count; ++k) {
-        if (outs[k].laid) trace(pivot_off, std::move(outs[k].corners), outs[k].reverse_to);
+        if (outs[k].laid) trace(pivot_off, std::move(*outs[k].corners), outs[k].reverse_to);
       }
     }
     if (!area) {
@@ -493,7 +508,7 @@ std::uint64_t PathMover::TraceKey(const DriveCandidate& way) const {
                         way.goalHeading, pivotBack, turnRadius, static_cast<float>(way.inStall),
                         static_cast<float>(way.reverseTo), static_cast<float>(way.layoutLead().size())};
   mix(head, sizeof(head));
-  const std::vector<glm::vec3>& corners = way.layoutCorners();
+  const std::pmr::vector<glm::vec3>& corners = way.layoutCorners();
   mix(corners.data(), corners.size() * sizeof(glm::vec3));
   return key;
 }
@@ -524,7 +539,7 @@ void PathMover::TraceAhead(std::size_t from) const {
   struct Job {
     DriveCandidate* way;
     std::uint64_t key;
-    const std::vector<RoutePoint>* known;
+    const std::pmr::vector<RoutePoint>* known;
   };
   std::array<Job, kMostTraceBatch> batch{};
   std::size_t count = 0;
@@ -550,7 +565,7 @@ void PathMover::TraceAhead(std::size_t from) const {
   }
 }
 
-void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::vector<RoutePoint>* known) const {
+void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::pmr::vector<RoutePoint>* known) const {
   if (known) {
     way.route = *known;
   } else {
@@ -563,7 +578,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
     TraceDrive(at, way.layoutCorners(), way.reverseTo, drive, arrivalDistance, kRouteStep, pivot);
-    const std::vector<RoutePoint>& lead = way.layoutLead();
+    const std::pmr::vector<RoutePoint>& lead = way.layoutLead();
     way.route.reserve(lead.size() + pivot.size());
     way.route.assign(lead.begin(), lead.end());
     const float from_s = way.route.empty() ? 0 : way.route.back().s;
@@ -576,8 +591,10 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     if (way.inStall && way.route.size() > 2) EndInStall(way.route, way.goal, way.goalHeading);
   }
   // A way laid out for itself (no drive area to keep layouts) needs its layout no longer.
-  std::vector<glm::vec3>().swap(way.corners);
-  std::vector<RoutePoint>().swap(way.lead);
+  way.corners.clear();
+  way.corners.shrink_to_fit();
+  way.lead.clear();
+  way.lead.shrink_to_fit();
   way.turning = 0;
   for (std::size_t i = 1; i < way.route.size(); ++i) {
     way.turning += std::abs(WrapHalfTurn(way.route[i].heading - way.route[i - 1].heading));
@@ -586,7 +603,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
   way.coverAxes.clear();
   way.cover.reserve(way.route.size());
   way.coverAxes.reserve(way.route.size());
-  Covers(way.route, way.cover, &way.coverAxes);
+  Covers(way.route, way.cover, way.coverAxes);
   if (!way.cover.empty()) {
     glm::vec2 low = way.cover.front().center, high = low;
     for (const GroundRect& r : way.cover) {
@@ -618,7 +635,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     // a unit. Where the ground round two points is open (DriveArea::SweepsOpenGround), nothing
     // between needs measuring; between points further off, the way is not one a car takes
     // while another fits, and the points tell enough.
-    const std::vector<RoutePoint>& r = way.route;
+    const std::pmr::vector<RoutePoint>& r = way.route;
     const auto off_between = [&](const RoutePoint& a, const RoutePoint& b) {
       const int parts = std::max(1, static_cast<int>(std::ceil(glm::distance(a.at, b.at) / kMeasureStep)));
       const float turn = WrapHalfTurn(b.heading - a.heading);
@@ -663,7 +680,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
   }
 }
 
-const std::vector<int>& PathMover::EntersOf(DriveCandidate& way) const {
+const std::pmr::vector<int>& PathMover::EntersOf(DriveCandidate& way) const {
   if (way.entersKnown) return way.enters;
   way.entersKnown = true;
   way.enters.clear();
@@ -689,7 +706,7 @@ bool PathMover::Busy(const GroundRect& rect) const {
   return false;
 }
 
-void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const {
+void PathMover::EndInStall(std::pmr::vector<RoutePoint>& route, glm::vec2 goal, float heading) const {
   // The follower may end a little off the stall's line or past it: the route ends where it
   // comes nearest the goal, and over its last stretch eases onto the stall's line and facing.
   constexpr float kSettle = 2;
@@ -718,11 +735,12 @@ void PathMover::EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float
   for (std::size_t i = 1; i < route.size(); ++i) route[i].s = route[i - 1].s + glm::distance(route[i - 1].at, route[i].at);
 }
 
-void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
-                       std::vector<glm::vec3>* axes) const {
+namespace {
+
+template <typename Rects, typename Axes>
+void AppendCovers(const Footprint& foot, std::span<const RoutePoint> route, Rects& out, Axes* axes) {
   // What the car covers from each point to the next: the rectangle round both footprints,
   // square to the heading halfway between them. Each point's corners serve both its covers.
-  const Footprint& foot = *footprint_;
   const auto corners_at = [&foot](const RoutePoint& p) {
     const float h = glm::radians(p.heading);
     const glm::vec2 f{std::sin(h), std::cos(h)};
@@ -758,6 +776,17 @@ void PathMover::Covers(const std::vector<RoutePoint>& route, std::vector<GroundR
     if (axes) axes->emplace_back(f, glm::length(rect.half));
     here = next;
   }
+}
+
+}  // namespace
+
+void PathMover::Covers(std::span<const RoutePoint> route, std::vector<GroundRect>& out) const {
+  AppendCovers(*footprint_, route, out, static_cast<std::vector<glm::vec3>*>(nullptr));
+}
+
+void PathMover::Covers(std::span<const RoutePoint> route, std::pmr::vector<GroundRect>& out,
+                       std::pmr::vector<glm::vec3>& axes) const {
+  AppendCovers(*footprint_, route, out, &axes);
 }
 
 const Footprint* PathMover::WayShut(const DriveCandidate& way) const {
@@ -919,7 +948,7 @@ bool PathMover::ChooseWay() {
   const bool changed = way_ != pick || route_.empty();
   way_ = pick;
   if (!changed) return false;
-  route_ = (*ways_)[pick].route;
+  route_.assign((*ways_)[pick].route.begin(), (*ways_)[pick].route.end());
   if (!route_.empty()) route_.front().at = start_at_;
   ApplyRoute();
   return true;
@@ -944,7 +973,7 @@ void PathMover::ApplyRoute() {
   if (way && way->cover.size() == route_.size()) {
     footprint_->route.assign(way->cover.begin(), way->cover.end());
   } else {
-    Covers(route_, footprint_->route, nullptr);
+    Covers(route_, footprint_->route);
   }
   along_ = 0;
   route_speed_ = 0;

@@ -45,6 +45,8 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <memory_resource>
+#include <span>
 #include <vector>
 
 namespace parklot {
@@ -103,8 +105,10 @@ class PathMover : public Component {
   };
   CornerScene SceneForCorners() const;
   // The same from what was read, with the lining-up turns joining the lanes `joinRadii` back.
-  std::vector<glm::vec3> Corners(const CornerScene& lot, float joinRadii, const GroundPose& from, float y,
-                                 const glm::vec3& goal, float runLength, std::size_t& reverseTo, bool& fixed) const;
+  // They are laid out in a list this thread keeps, and hold until its next call on the thread.
+  const std::vector<glm::vec3>& Corners(const CornerScene& lot, float joinRadii, const GroundPose& from, float y,
+                                        const glm::vec3& goal, float runLength, std::size_t& reverseTo,
+                                        bool& fixed) const;
   // Lays out the route to `goal` for a car with a footprint.
   void PlanRoute(const glm::vec3& goal);
   // Sets the drive off when nothing standing is on its way; false while it waits for that.
@@ -122,18 +126,19 @@ class PathMover : public Component {
   std::uint64_t TraceKey(const DriveCandidate& way) const;
   // Drives and measures a way (`known`: its drive as traced before); touches nothing shared
   // but what DriveArea's measures allow from several threads.
-  void TraceWay(DriveCandidate& way, const DriveArea* area, const std::vector<RoutePoint>* known) const;
+  void TraceWay(DriveCandidate& way, const DriveArea* area, const std::pmr::vector<RoutePoint>* known) const;
   // The stalls and bays a traced way passes over (DriveCandidate::enters).
-  const std::vector<int>& EntersOf(DriveCandidate& way) const;
+  const std::pmr::vector<int>& EntersOf(DriveCandidate& way) const;
   // A car that stands on the way, or one under way that will end up standing on it; nullptr
   // when the way is free.
   const Footprint* WayShut(const DriveCandidate& way) const;
   // Ends a parking route on the stall's line and facing, where it comes nearest `goal`.
-  void EndInStall(std::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
+  void EndInStall(std::pmr::vector<RoutePoint>& route, glm::vec2 goal, float heading) const;
   // Appends the ground the car covers from each point of `route` to the next (the last: where
   // it stands), and when asked each rectangle's forward axis and half diagonal.
-  void Covers(const std::vector<RoutePoint>& route, std::vector<GroundRect>& out,
-              std::vector<glm::vec3>* axes) const;
+  void Covers(std::span<const RoutePoint> route, std::vector<GroundRect>& out) const;
+  void Covers(std::span<const RoutePoint> route, std::pmr::vector<GroundRect>& out,
+              std::pmr::vector<glm::vec3>& axes) const;
   void ApplyRoute();
   // True when another car covers, holds or claims `area`, or drives toward it.
   bool Busy(const GroundRect& rect) const;
@@ -162,8 +167,8 @@ class PathMover : public Component {
   std::size_t cusp_from_ = 0;
   std::size_t cusp_next_ = 0;
   float route_speed_ = 0;
-  std::vector<DriveCandidate>* ways_ = nullptr;
-  std::vector<DriveCandidate> local_ways_;  // without a drive area to keep them
+  DriveWays* ways_ = nullptr;
+  DriveWays local_ways_;  // without a drive area to keep them
   std::size_t way_ = 0;
   glm::vec2 start_at_{0};
   float lead_planned_ = 0;

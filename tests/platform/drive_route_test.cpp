@@ -128,8 +128,9 @@ TEST(DriveAreaTest, EnteredNamesTheSameStallsInTheSameOrder) {
   int entered = 0;
   for (int n = 0; n < 3000; ++n) {
     const GroundRect rect{{x(random), z(random)}, {size(random), size(random)}, turn(random)};
-    std::vector<int> got;
-    area.Entered(rect, start, goal, got);
+    std::pmr::vector<int> entered_here;
+    area.Entered(rect, start, goal, entered_here);
+    const std::vector<int> got(entered_here.begin(), entered_here.end());
     const std::vector<int> plain = PlainEntered(area, rect, start, goal);
     EXPECT_EQ(got, plain) << "rectangle at " << rect.center.x << ", " << rect.center.y;
     EXPECT_EQ(std::count(got.begin(), got.end(), 2), 0) << "the goal's own stall";
@@ -137,9 +138,9 @@ TEST(DriveAreaTest, EnteredNamesTheSameStallsInTheSameOrder) {
   }
   EXPECT_GT(entered, 100);
   // Each stall is named once however many rectangles of a drive pass over it.
-  std::vector<int> along;
+  std::pmr::vector<int> along;
   for (float z = 5; z < 24; z += 0.4f) area.Entered({{-2.6f, z}, {1, 2.15f}, 0}, start, goal, along);
-  std::vector<int> once = along;
+  std::vector<int> once(along.begin(), along.end());
   std::sort(once.begin(), once.end());
   once.erase(std::unique(once.begin(), once.end()), once.end());
   EXPECT_EQ(along.size(), once.size());
