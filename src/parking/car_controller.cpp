@@ -290,13 +290,14 @@ Sequence CarController::BackOutWhenClear() {
   if (driveToExit && aiPathMover && self.GetComponent<Footprint>()) {
     // Straight back out of the stall in the set time, then on round to the exit: the mover
     // plans the whole drive, holds the ground it needs and starts once it has it.
-    std::vector<RoutePoint> backing;
+    std::vector<RoutePoint>& backing = backing_;
+    backing.clear();
     for (float d = 0; d < kBackOutToExit + kClaimStep * 0.5f; d += kClaimStep) {
       const float at = std::min(d, kBackOutToExit);
       backing.push_back({start.position - glm::vec2(std::sin(glm::radians(start.heading)), std::cos(glm::radians(start.heading))) * at,
                          start.heading, at, true});
     }
-    aiPathMover->SetLeadIn(std::move(backing), kBackOutToExit / 10.0f);
+    aiPathMover->SetLeadIn(backing, kBackOutToExit / 10.0f);
     aiPathMover->standsAtEnd = false;
     if (destinationSetter) destinationSetter->target = closestExit;
     aiPathMover->alignRun = 0;

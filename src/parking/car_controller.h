@@ -7,6 +7,7 @@
 // cars for the whole scene: Reset and Initialize re-arm a car completely, nothing is rebuilt.
 
 #include "parking/side.h"
+#include "platform/drive_route.h"
 #include "platform/notification.h"
 #include "platform/footprint.h"
 #include "platform/object.h"
@@ -162,6 +163,7 @@ class CarController : public Component {
   };
   BackOutPath back_out_;
   std::vector<GroundRect> swept_;
+  std::vector<RoutePoint> backing_;  // the lead-in out of a stall, in room kept for the next
 };
 
 }  // namespace parklot

@@ -146,7 +146,11 @@ RoutePoint RouteAt(const std::vector<RoutePoint>& route, float s) {
 void TraceDrive(DrivePose pose, std::span<const glm::vec3> corners, std::size_t reverseTo, const DriveSettings& drive,
                 float arrival, float step, std::vector<RoutePoint>& route) {
   // Each thread keeps its follower, so a trace takes no room for the follower's lists.
-  thread_local PathFollower follower;
+  thread_local PathFollower follower = [] {
+    PathFollower roomy;
+    roomy.Reserve(512);
+    return roomy;
+  }();
   follower.Clear();
   follower.Yield(-1);
   follower.Follow(corners, reverseTo);

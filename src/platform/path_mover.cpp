@@ -83,6 +83,21 @@ constexpr float kOnGround = 0.3f;
 
 glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
 
+// The lists a thread keeps for laying out and tracing drives start with room for a long drive,
+// so that a steady game seldom grows them, each thread's once or twice at most.
+constexpr std::size_t kScratchRoom = 512;
+template <typename T>
+std::vector<T> RoomyList() {
+  std::vector<T> list;
+  list.reserve(kScratchRoom);
+  return list;
+}
+TurningPath RoomyTurns() {
+  TurningPath turns;
+  turns.points.reserve(kScratchRoom);
+  return turns;
+}
+
 // The leg of a path that reaches `back` units before its end, and where on it.
 struct PointBack {
   std::size_t leg = 0;  // the corner the point lies before
@@ -112,7 +127,7 @@ PointBack WalkBack(const std::vector<glm::vec3>& corners, float back) {
 // kerb on the inside.
 void Widen(std::vector<glm::vec3>& lanes, float push, const NavMesh* mesh, int area_mask) {
   if (push <= 0 || lanes.size() < 3) return;
-  thread_local std::vector<glm::vec3> laid;
+  thread_local std::vector<glm::vec3> laid = RoomyList<glm::vec3>();
   laid = lanes;
   for (std::size_t i = 1; i + 1 < laid.size(); ++i) {
     const glm::vec2 a = Flat(laid[i - 1]), c = Flat(laid[i]), b = Flat(laid[i + 1]);
@@ -140,8 +155,8 @@ float PathMover::remainingDistance() const {
 
 float PathMover::speed() const { return footprint_ && !route_.empty() ? route_speed_ : follower_.speed(); }
 
-void PathMover::SetLeadIn(std::vector<RoutePoint> points, float seconds) {
-  lead_in_ = std::move(points);
+void PathMover::SetLeadIn(std::span<const RoutePoint> points, float seconds) {
+  lead_in_.assign(points.begin(), points.end());
   lead_seconds_ = seconds;
 }
 
@@ -169,7 +184,7 @@ const std::vector<glm::vec3>& PathMover::Corners(const CornerScene& lot, float j
   NavMesh* mesh = lot.mesh;
   reverse_to = 0;
   fixed = false;
-  thread_local std::vector<glm::vec3> corners;
+  thread_local std::vector<glm::vec3> corners = RoomyList<glm::vec3>();
   corners.clear();
   if (!(run_length > 0 && turnRadius > 0 && lot.target)) {
     PlanDrive(mesh, from, goal, areaMask, corners);
@@ -185,7 +200,7 @@ const std::vector<glm::vec3>& PathMover::Corners(const CornerScene& lot, float j
   const GroundPose run{Flat(run_start), heading};
   // The lanes and the turns are worked in lists this thread keeps: only the corners handed
   // back take room, and that once.
-  thread_local std::vector<glm::vec3> lanes;
+  thread_local std::vector<glm::vec3> lanes = RoomyList<glm::vec3>();
   PlanDrive(mesh, from, run_start, areaMask, lanes);
   if (lanes.empty()) lanes = {from, run_start};
   if (glm::distance(Flat(lanes.back()), Flat(run_start)) > arrivalDistance) lanes.push_back(run_start);
@@ -197,7 +212,7 @@ const std::vector<glm::vec3>& PathMover::Corners(const CornerScene& lot, float j
     }
   };
   if (join.found) {
-    thread_local TurningPath turns;
+    thread_local TurningPath turns = RoomyTurns();
     const bool turned = ShortestTurningPath({join.at, join.heading}, run, turnRadius, turns);
     corners.reserve(join.leg + (turned ? turns.points.size() : 0) + 2);
     corners.assign(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(join.leg));
@@ -215,8 +230,8 @@ const std::vector<glm::vec3>& PathMover::Corners(const CornerScene& lot, float j
     // The candidates and the best so far are worked in lists this thread keeps: a tight
     // stall tries nine of them, each a back-up and its turns.
     thread_local struct {
-      TurningPath best, turns;
-      std::vector<glm::vec2> best_back, backing;
+      TurningPath best = RoomyTurns(), turns = RoomyTurns();
+      std::vector<glm::vec2> best_back = RoomyList<glm::vec2>(), backing = RoomyList<glm::vec2>();
     } scratch;
     TurningPath& best = scratch.best;
     TurningPath& turns = scratch.turns;
@@ -289,7 +304,8 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
   since_plan_ = 0;
   const glm::vec3 from = self.position();
   GroundPose start{Flat(from), HeadingOf(self)};
-  std::vector<RoutePoint> lead = std::move(lead_in_);
+  std::vector<RoutePoint>& lead = lead_planning_;
+  lead.swap(lead_in_);
   lead_in_.clear();
   lead_planned_ = lead.empty() ? 0 : lead.back().s;
   if (!lead.empty()) lead.front().at = start.position;
@@ -424,7 +440,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
           }
           reverse_to = corners.size() - 1;
         }
-        thread_local std::vector<glm::vec3> lanes;
+        thread_local std::vector<glm::vec3> lanes = RoomyList<glm::vec3>();
         lanes.clear();
         if (lined_up) {
           const GroundPose there = way.turn > 0 ? BackUp(straight, arc, turnRadius, bend) : straight;
@@ -471,7 +487,7 @@ void PathMover::PlanRoute(const glm::vec3& goal) {
       }
       JobPool::Shared().Run(out_count, [&](std::size_t k) {
         Out& out = outs[k];
-        thread_local std::vector<glm::vec3> corners;
+        thread_local std::vector<glm::vec3> corners = RoomyList<glm::vec3>();
         corners.clear();
         out.laid = lay_out(*out.way, out.widen, out.lined_up, corners, out.reverse_to);
         if (out.laid) out.corners.emplace(corners.begin(), corners.end(), memory);
@@ -573,7 +589,7 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
     const DriveSettings drive{kTraceSpeed, acceleration, turnSpeed, turnRadius, kCornerGrip};
     const auto ahead_of = [](float heading) { return glm::vec2(std::sin(glm::radians(heading)), std::cos(glm::radians(heading))); };
     // The drive about the back axle, in a list each thread keeps.
-    thread_local std::vector<RoutePoint> pivot;
+    thread_local std::vector<RoutePoint> pivot = RoomyList<RoutePoint>();
     pivot.clear();
     const DrivePose at{{way.from.position.x, way.y, way.from.position.y},
                        glm::angleAxis(glm::radians(way.from.heading), glm::vec3(0, 1, 0))};
@@ -1210,6 +1226,8 @@ void PathMover::ShowPath() {
 void PathMover::OnCreate() {
   // Room for the longest plans a lot makes, taken once, so that no plan later allocates.
   follower_.Reserve(320);
+  route_.reserve(kScratchRoom);
+  corner_speed_.reserve(kScratchRoom);
   near_.reserve(64);
   waits_for_.reserve(16);
 }

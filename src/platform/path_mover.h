@@ -81,7 +81,7 @@ class PathMover : public Component {
   // The route of the drive under way, for a car with a footprint; empty before it is planned.
   const std::vector<RoutePoint>& route() const { return route_; }
   // The next drive first backs through `points` (the car's own pose first) in `seconds`.
-  void SetLeadIn(std::vector<RoutePoint> points, float seconds);
+  void SetLeadIn(std::span<const RoutePoint> points, float seconds);
 
  protected:
   void OnCreate() override;
@@ -192,6 +192,7 @@ class PathMover : public Component {
   // the cars it waits for, within `depth` steps.
   static bool WaitsFor(const Footprint* car, const Footprint* whom, int depth);
   std::vector<RoutePoint> lead_in_;
+  std::vector<RoutePoint> lead_planning_;  // the lead-in a plan under way takes: its room is kept
   float lead_seconds_ = 0;
   float lead_length_ = 0;  // of the route under way: its timed start
   float lead_time_ = 0;
