@@ -406,6 +406,18 @@ bool Footprint::WantsAtAll(const GroundRect& area) const {
   return false;
 }
 
+void Footprint::ReserveClaim(std::size_t count) {
+  claim_.reserve(count);
+  claim_shapes_.reserve(count);
+}
+
+void Footprint::ReserveRoute(std::size_t points) {
+  route.reserve(points);
+  route_radius_.reserve(points);
+  route_axes_.reserve(points);
+  chunks_.reserve(points / kChunk + 1);
+}
+
 void Footprint::ClearRoute() {
   route.clear();
   ++route_version_;

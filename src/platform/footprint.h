@@ -70,7 +70,9 @@ class Footprint : public Component {
     claim_.push_back(rect);
     ++claim_version_;
   }
-  void ReserveClaim(std::size_t count) { claim_.reserve(count); }
+  // Room for a claim of `count` rectangles, and a route of `points`, with what is kept of them.
+  void ReserveClaim(std::size_t count);
+  void ReserveRoute(std::size_t points);
   // The drive under way (see drive_route.h): the ground at each point of its route, of which
   // [routePassed, routeHeld) is held as the claim is, and the rest is still to come.
   std::vector<GroundRect> route;

@@ -1248,7 +1248,10 @@ void PathMover::OnFrame() {
   // A frame missed while switched off or disabled: the drive starts again from rest.
   const bool resumed = last_frame_ + 1 != time.frameCount;
   last_frame_ = time.frameCount;
-  if (!footprint_ && turnRadius > 0) footprint_ = gameObject().GetComponent<Footprint>();
+  if (!footprint_ && turnRadius > 0) {
+    footprint_ = gameObject().GetComponent<Footprint>();
+    if (footprint_) footprint_->ReserveRoute(kScratchRoom);
+  }
   const bool on_route = footprint_ && turnRadius > 0;
   if (resumed) {
     follower_.Halt();

@@ -24,8 +24,8 @@ std::string Lost(int area) { return keys::StatsLost(area); }
 
 bool Known(int area) { return area >= 0 && area < kAreas; }
 
-std::vector<float> ParseMinutes(const std::string& text) {
-  std::vector<float> out;
+void ParseMinutes(std::string_view text, std::vector<float>& out) {
+  out.clear();
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find(',', at);
@@ -35,18 +35,16 @@ std::vector<float> ParseMinutes(const std::string& text) {
     if (error == std::errc{} && last == text.data() + end) out.push_back(value);
     at = end + 1;
   }
-  return out;
 }
 
-std::string FormatMinutes(const std::vector<float>& minutes) {
-  std::string text;
+void FormatMinutes(const std::vector<float>& minutes, std::string& text) {
+  text.clear();
   for (float value : minutes) {
     if (!text.empty()) text += ',';
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     text.append(buffer, error == std::errc{} ? end : buffer);
   }
-  return text;
 }
 
 }  // namespace
@@ -74,12 +72,20 @@ void NotePlayTime(Preferences& store, double seconds) {
     store.SetFloat(kPlaySeconds, static_cast<float>(store.GetFloat(kPlaySeconds, 0) + seconds));
     double minute = store.GetFloat(kMinuteSeconds, 0) + seconds;
     if (minute >= 60) {
-      std::vector<float> minutes = ParseMinutes(store.GetString(kMinutes));
+      // Worked in lists kept for the next minute: the plot's line closes every game minute.
+      thread_local std::vector<float> minutes = [] {
+        std::vector<float> roomy;
+        roomy.reserve(kMinutesKept + 2);
+        return roomy;
+      }();
+      thread_local std::string text;
+      ParseMinutes(store.GetString(kMinutes), minutes);
       // The money of the minute closing now; any further whole minutes of this play were idle.
       minutes.push_back(store.GetFloat(kMinuteMoney, 0));
       for (double more = minute - 60; more >= 60; more -= 60) minutes.push_back(0);
       if (minutes.size() > kMinutesKept) minutes.erase(minutes.begin(), minutes.end() - kMinutesKept);
-      store.SetString(kMinutes, FormatMinutes(minutes));
+      FormatMinutes(minutes, text);
+      store.SetString(kMinutes, text);
       store.SetFloat(kMinuteMoney, 0);
       minute = std::fmod(minute, 60.0);
     }
@@ -100,7 +106,7 @@ Stats Read(const Preferences& store) {
   }
   stats.adverts = store.GetInt(kAdverts, 0);
   stats.playSeconds = store.GetFloat(kPlaySeconds, 0);
-  stats.perMinute = ParseMinutes(store.GetString(kMinutes));
+  ParseMinutes(store.GetString(kMinutes), stats.perMinute);
   return stats;
 }
 
