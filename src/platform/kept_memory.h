@@ -2,9 +2,11 @@
 // Memory for things kept until their owner goes, never given back one by one: the drives an
 // area keeps. Taken from big blocks, each twice the size of the last, so that after its first
 // few blocks a growing store of kept things stops going to the heap. Threads may take from it
-// at once. When the owner goes its blocks are kept for the next one (the next area), up to
-// kBlocksKept bytes in all: its memory is already in use, and needs no fresh pages.
+// at once, without waiting on one another but to start a new block. When the owner goes its
+// blocks are kept for the next one (the next area), up to kBlocksKept bytes in all: their
+// memory is already in use, and needs no fresh pages.
 
+#include <atomic>
 #include <cstddef>
 #include <memory_resource>
 #include <mutex>
@@ -22,9 +24,9 @@ class KeptMemory final : public std::pmr::memory_resource {
   static constexpr std::size_t kLargestBlock = std::size_t{32} << 20;
   static constexpr std::size_t kBlocksKept = std::size_t{64} << 20;
 
-  // Bytes handed out, and blocks taken from the heap for them.
-  std::size_t used() const;
-  std::size_t blocks() const;
+  // Bytes handed out, and blocks taken for them.
+  std::size_t used() const { return used_.load(std::memory_order_relaxed); }
+  std::size_t blocks() const { return blocks_.load(std::memory_order_relaxed); }
 
  private:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -32,20 +34,21 @@ class KeptMemory final : public std::pmr::memory_resource {
   void do_deallocate(void*, std::size_t, std::size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  struct Block {
+  // At the start of each block; what is handed out follows it.
+  struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) Block {
     Block* previous;
-    std::size_t size;
+    std::size_t size;                   // bytes after the header
+    std::atomic<std::size_t> taken{0};  // of those
   };
   // A block of at least `size` bytes after its header, a kept one where there is one; `size`
   // becomes its own size.
   static void* TakeBlock(std::size_t& size);
-  mutable std::mutex mutex_;
-  Block* last_ = nullptr;
-  char* free_ = nullptr;  // in the last block
-  char* end_ = nullptr;
+
+  std::atomic<Block*> last_{nullptr};
+  std::mutex grow_;  // held to start a new block
   std::size_t next_block_;
-  std::size_t used_ = 0;
-  std::size_t blocks_ = 0;
+  std::atomic<std::size_t> used_{0};
+  std::atomic<std::size_t> blocks_{0};
 };
 
 }  // namespace parklot
