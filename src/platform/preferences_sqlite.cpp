@@ -1,5 +1,7 @@
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -142,6 +144,7 @@ class FilePreferences final : public Preferences {
 
   void DeleteKey(std::string_view key) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!values_.Has(key) && FileMatchesMemory(key)) return;
     values_.Erase(key);
     Changed(key);
   }
@@ -179,8 +182,30 @@ class FilePreferences final : public Preferences {
  private:
   void Put(std::string_view key, PreferenceValues::Value value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Storing the value the file holds already would be a commit that changes nothing.
+    if (Holds(key, value) && FileMatchesMemory(key)) return;
     values_.Put(key, std::move(value));
     Changed(key);
+  }
+
+  // Whether memory holds exactly this value: floats by their bits, so 0 and -0 (or two NaNs)
+  // are not taken for each other.
+  bool Holds(std::string_view key, const PreferenceValues::Value& value) const {
+    const PreferenceValues::Value* held = values_.Find(key);
+    if (!held || held->index() != value.index()) return false;
+    if (const float* f = std::get_if<float>(&value)) {
+      return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(*held));
+    }
+    return *held == value;
+  }
+
+  // The file holds what memory holds for the key unless a change the file refused names it.
+  // (Inside a batch memory may be ahead, but the batch then names the key already.)
+  bool FileMatchesMemory(std::string_view key) const {
+    for (const Change& change : pending_) {
+      if (change.erasedAll || change.keys.contains(key)) return false;
+    }
+    return true;
   }
 
   void Changed(std::string_view key) {
