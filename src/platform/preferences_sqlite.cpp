@@ -14,9 +14,10 @@
 namespace parklot {
 namespace {
 
-constexpr const char* kUpsertSql =
-    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// A key is nearly always stored already: an update alone finds and rewrites its row, where
+// an upsert would first try an insert and then update. A new key takes the insert.
+constexpr const char* kUpdateSql = "UPDATE prefs SET kind = ?2, value = ?3 WHERE key = ?1";
+constexpr const char* kInsertSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)";
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
 constexpr const char* kLoadSql = "SELECT key, kind, value FROM prefs";
@@ -102,7 +103,8 @@ class FilePreferences final : public Preferences {
         values_(std::move(save.values)),
         commits_(save.commits),
         file_(std::move(save.file)),
-        upsert_(Prepare(db_.get(), kUpsertSql)),
+        update_(Prepare(db_.get(), kUpdateSql)),
+        insert_(Prepare(db_.get(), kInsertSql)),
         remove_(Prepare(db_.get(), kDeleteSql)),
         remove_all_(Prepare(db_.get(), kDeleteAllSql)),
         begin_(Prepare(db_.get(), "BEGIN IMMEDIATE")),
@@ -114,7 +116,7 @@ class FilePreferences final : public Preferences {
     // A last try; what still fails was told of when the writes began to fail.
     if (!pending_.empty()) RetryPending();
     // Statements must go before the connection can close.
-    for (Statement* stmt : {&upsert_, &remove_, &remove_all_, &begin_, &commit_, &rollback_}) stmt->reset();
+    for (Statement* stmt : {&update_, &insert_, &remove_, &remove_all_, &begin_, &commit_, &rollback_}) stmt->reset();
   }
 
   int GetInt(std::string_view key, int fallback) const override {
@@ -321,23 +323,25 @@ class FilePreferences final : public Preferences {
       BindText(remove_.get(), 1, key);
       return Step(remove_.get());
     }
-    sqlite3_stmt* stmt = upsert_.get();
+    if (std::holds_alternative<std::monostate>(*value)) return true;  // a row no getter reads stays as the file has it
+    if (!Step(Bind(update_.get(), key, *value))) return false;
+    return sqlite3_changes(db_.get()) > 0 || Step(Bind(insert_.get(), key, *value));
+  }
+
+  static sqlite3_stmt* Bind(sqlite3_stmt* stmt, std::string_view key, const PreferenceValues::Value& value) {
     BindText(stmt, 1, key);
-    PreferenceKind kind;
-    if (const int* i = std::get_if<int>(value)) {
+    PreferenceKind kind = PreferenceKind::Text;
+    if (const int* i = std::get_if<int>(&value)) {
       kind = PreferenceKind::Int;
       sqlite3_bind_int(stmt, 3, *i);
-    } else if (const float* f = std::get_if<float>(value)) {
+    } else if (const float* f = std::get_if<float>(&value)) {
       kind = PreferenceKind::Float;
       sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
-    } else if (const std::string* text = std::get_if<std::string>(value)) {
-      kind = PreferenceKind::Text;
-      BindText(stmt, 3, *text);
     } else {
-      return true;  // a row no getter reads stays as the file has it
+      BindText(stmt, 3, std::get<std::string>(value));
     }
     sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
-    return Step(stmt);
+    return stmt;
   }
 
   // Folds the log into the file and empties it; the next commit starts a new log.
@@ -374,7 +378,8 @@ class FilePreferences final : public Preferences {
   PreferenceValues values_;
   std::int32_t commits_;
   std::string file_;
-  Statement upsert_;
+  Statement update_;
+  Statement insert_;
   Statement remove_;
   Statement remove_all_;
   Statement begin_;
