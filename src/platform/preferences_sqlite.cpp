@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,45 @@ struct Change {
   }
 };
 
+// The keys an open batch has written, in storage kept from batch to batch: a batch of a few
+// keys neither allocates nor frees as it goes.
+class BatchKeys {
+ public:
+  void Add(std::string_view key) {
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (slots_[i] == key) return;
+    }
+    if (size_ < slots_.size()) {
+      slots_[size_].assign(key);
+    } else {
+      slots_.emplace_back(key);
+    }
+    ++size_;
+  }
+  void EraseAll() {
+    size_ = 0;
+    erasedAll_ = true;
+  }
+  void Clear() {
+    size_ = 0;
+    erasedAll_ = false;
+  }
+  std::span<const std::string> keys() const { return {slots_.data(), size_}; }
+  bool erasedAll() const { return erasedAll_; }
+  bool empty() const { return size_ == 0 && !erasedAll_; }
+  Change ToChange() const {
+    Change change;
+    change.keys.insert(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size_));
+    change.erasedAll = erasedAll_;
+    return change;
+  }
+
+ private:
+  std::vector<std::string> slots_;
+  std::size_t size_ = 0;
+  bool erasedAll_ = false;
+};
+
 class FilePreferences final : public Preferences {
  public:
   explicit FilePreferences(OpenSave save)
@@ -154,13 +194,13 @@ class FilePreferences final : public Preferences {
   void DeleteAll() override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_.Clear();
+    if (batch_depth_ > 0) {
+      batch_.EraseAll();
+      return;
+    }
     Change change;
     change.erasedAll = true;
-    if (batch_depth_ > 0) {
-      batch_ = std::move(change);
-    } else {
-      Save(std::move(change));
-    }
+    Save(std::move(change));
   }
 
   void WriteAtomically(FunctionRef<void()> writes) override {
@@ -174,7 +214,7 @@ class FilePreferences final : public Preferences {
       FilePreferences& store;
       ~Outermost() {
         store.batch_depth_ = 0;
-        store.Save(std::exchange(store.batch_, Change{}));
+        store.SaveBatch();
       }
     } outermost{*this};
     batch_depth_ = 1;
@@ -212,7 +252,7 @@ class FilePreferences final : public Preferences {
 
   void Changed(std::string_view key) {
     if (batch_depth_ > 0) {
-      batch_.keys.emplace(key);
+      batch_.Add(key);
       return;
     }
     // The common write: one value, with nothing waiting to be written again, is one statement
@@ -234,6 +274,21 @@ class FilePreferences final : public Preferences {
     Change change;
     change.keys.emplace(key);
     Save(std::move(change));
+  }
+
+  // The end of the outermost batch. With nothing waiting to be written again, its keys go to
+  // the file straight from the batch; a change is made of them only when the file refuses.
+  void SaveBatch() {
+    if (!batch_.erasedAll() && pending_.empty()) {
+      if (!batch_.empty() && !Commit(batch_.keys(), false)) {
+        Change change = batch_.ToChange();
+        Failed(change);
+        pending_.push_back(std::move(change));
+      }
+    } else {
+      Save(batch_.ToChange());
+    }
+    batch_.Clear();
   }
 
   // Writes the change, together with every earlier change that failed and shares a key with
@@ -274,24 +329,28 @@ class FilePreferences final : public Preferences {
   // each log of this save carries the header with the save's identity (the opening checks it
   // to tell a stale log). The log starts afresh only at the store's own checkpoints.
   bool Write(const Change& change) {
+    if (Commit(change.keys, change.erasedAll)) return true;
+    Failed(change);
+    return false;
+  }
+
+  // The transaction itself; on failure the caller tells of it.
+  template <typename Keys>
+  bool Commit(const Keys& keys, bool erasedAll) {
     bool ok = false;
-    if (!header_due_ && !change.erasedAll && change.keys.size() == 1) {
-      ok = Store(*change.keys.begin());  // one statement is one transaction
+    if (!header_due_ && !erasedAll && std::size(keys) == 1) {
+      ok = Store(*std::begin(keys));  // one statement is one transaction
     } else {
       ok = Step(begin_.get());
-      if (ok && change.erasedAll) {
+      if (ok && erasedAll) {
         ok = Step(remove_all_.get());
         for (auto it = values_.all().begin(); ok && it != values_.all().end(); ++it) ok = Store(it->first);
       }
-      for (auto it = change.keys.begin(); ok && !change.erasedAll && it != change.keys.end(); ++it) ok = Store(*it);
+      for (auto it = std::begin(keys); ok && !erasedAll && it != std::end(keys); ++it) ok = Store(*it);
       ok = ok && (!header_due_ || BumpCommitCount()) && Step(commit_.get());
     }
-    if (ok) {
-      Written();
-      return true;
-    }
-    Failed(change);
-    return false;
+    if (ok) Written();
+    return ok;
   }
 
   void Written() {
@@ -390,7 +449,7 @@ class FilePreferences final : public Preferences {
   bool header_due_ = true;
   int since_checkpoint_ = 0;
   int batch_depth_ = 0;
-  Change batch_;
+  BatchKeys batch_;
   // Changes the file refused, oldest first; each goes whole or not at all.
   std::vector<Change> pending_;
   bool failing_ = false;
