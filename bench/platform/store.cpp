@@ -79,6 +79,13 @@ class RawDatabase {
     sqlite3_reset(upsert_);
   }
 
+  // One transaction of several rows, as a payment writes them.
+  void UpsertAll(const char* const* keys, int count, int value) {
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    for (int i = 0; i < count; ++i) Upsert(keys[i], value + i);
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+
   int Select(const char* key) {
     sqlite3_bind_text(select_, 1, key, -1, SQLITE_STATIC);
     int value = 0;
@@ -163,6 +170,28 @@ void BM_WriteIntStoreVsSqlite(benchmark::State& state) {
   state.counters["store_allocs_per_write"] = static_cast<double>(bench::AllocationsSoFar() - before) / kCounted;
 }
 BENCHMARK(BM_WriteIntStoreVsSqlite)->Iterations(40);
+
+// A payment's batch: four keys in one transaction, each key longer than a short string.
+void BM_WriteBatchStoreVsSqlite(benchmark::State& state) {
+  static constexpr const char* kKeys[] = {"bench.LotRateFresh", "bench.StatsEarned0", "bench.StatsMinuteMoney",
+                                          "bench.Experience"};
+  BenchFolder folder;
+  auto prefs = OpenPreferencesFile(folder / "store.db");
+  RawDatabase db(folder / "raw.db");
+  int value = 0;
+  auto batch = [&] {
+    ++value;
+    prefs->WriteAtomically([&] {
+      for (int i = 0; i < 4; ++i) prefs->SetInt(kKeys[i], value + i);
+    });
+  };
+  Interleave(state, batch, [&] { db.UpsertAll(kKeys, 4, ++value); });
+  constexpr int kCounted = 200;
+  const long before = bench::AllocationsSoFar();
+  for (int i = 0; i < kCounted; ++i) batch();
+  state.counters["store_allocs_per_batch"] = static_cast<double>(bench::AllocationsSoFar() - before) / kCounted;
+}
+BENCHMARK(BM_WriteBatchStoreVsSqlite)->Iterations(40);
 
 }  // namespace
 }  // namespace parklot

@@ -20,6 +20,9 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+// A row is about 30 bytes, so a page holds some thirty; the list of recent minutes (a few
+// hundred bytes) is the one row that may spill onto a page of its own.
+constexpr const char* kNewPageSize = "PRAGMA page_size=1024";
 
 // What came of an attempt to open the save; only Damaged moves the file out of the way.
 enum class Verdict {
@@ -183,6 +186,14 @@ Attempt TryOpen(const fs::path& file) {
   if (logged && header.complete && header.applicationId != 0 &&
       (*identity != header.applicationId || *commits < header.commits)) {
     return Refused(Verdict::StaleLog, "the log beside it belongs to another save");
+  }
+
+  // Every commit writes the whole page its row is on to the log, and the log index chains
+  // every frame of one page: small pages make a commit and a checkpoint cheaper. Only a file
+  // without pages takes it (before the log is on); a save made with other pages keeps them.
+  if (existing->empty()) {
+    rc = sqlite3_exec(db.get(), kNewPageSize, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Failed(db.get(), rc);
   }
 
   std::optional<std::string> mode = QueryText(db.get(), "PRAGMA journal_mode=WAL", rc);

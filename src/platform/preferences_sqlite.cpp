@@ -1,8 +1,11 @@
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -12,9 +15,10 @@
 namespace parklot {
 namespace {
 
-constexpr const char* kUpsertSql =
-    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// A key is nearly always stored already: an update alone finds and rewrites its row, where
+// an upsert would first try an insert and then update. A new key takes the insert.
+constexpr const char* kUpdateSql = "UPDATE prefs SET kind = ?2, value = ?3 WHERE key = ?1";
+constexpr const char* kInsertSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)";
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
 constexpr const char* kLoadSql = "SELECT key, kind, value FROM prefs";
@@ -93,6 +97,45 @@ struct Change {
   }
 };
 
+// The keys an open batch has written, in storage kept from batch to batch: a batch of a few
+// keys neither allocates nor frees as it goes.
+class BatchKeys {
+ public:
+  void Add(std::string_view key) {
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (slots_[i] == key) return;
+    }
+    if (size_ < slots_.size()) {
+      slots_[size_].assign(key);
+    } else {
+      slots_.emplace_back(key);
+    }
+    ++size_;
+  }
+  void EraseAll() {
+    size_ = 0;
+    erasedAll_ = true;
+  }
+  void Clear() {
+    size_ = 0;
+    erasedAll_ = false;
+  }
+  std::span<const std::string> keys() const { return {slots_.data(), size_}; }
+  bool erasedAll() const { return erasedAll_; }
+  bool empty() const { return size_ == 0 && !erasedAll_; }
+  Change ToChange() const {
+    Change change;
+    change.keys.insert(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size_));
+    change.erasedAll = erasedAll_;
+    return change;
+  }
+
+ private:
+  std::vector<std::string> slots_;
+  std::size_t size_ = 0;
+  bool erasedAll_ = false;
+};
+
 class FilePreferences final : public Preferences {
  public:
   explicit FilePreferences(OpenSave save)
@@ -100,7 +143,8 @@ class FilePreferences final : public Preferences {
         values_(std::move(save.values)),
         commits_(save.commits),
         file_(std::move(save.file)),
-        upsert_(Prepare(db_.get(), kUpsertSql)),
+        update_(Prepare(db_.get(), kUpdateSql)),
+        insert_(Prepare(db_.get(), kInsertSql)),
         remove_(Prepare(db_.get(), kDeleteSql)),
         remove_all_(Prepare(db_.get(), kDeleteAllSql)),
         begin_(Prepare(db_.get(), "BEGIN IMMEDIATE")),
@@ -112,7 +156,7 @@ class FilePreferences final : public Preferences {
     // A last try; what still fails was told of when the writes began to fail.
     if (!pending_.empty()) RetryPending();
     // Statements must go before the connection can close.
-    for (Statement* stmt : {&upsert_, &remove_, &remove_all_, &begin_, &commit_, &rollback_}) stmt->reset();
+    for (Statement* stmt : {&update_, &insert_, &remove_, &remove_all_, &begin_, &commit_, &rollback_}) stmt->reset();
   }
 
   int GetInt(std::string_view key, int fallback) const override {
@@ -142,6 +186,7 @@ class FilePreferences final : public Preferences {
 
   void DeleteKey(std::string_view key) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!values_.Has(key) && FileMatchesMemory(key)) return;
     values_.Erase(key);
     Changed(key);
   }
@@ -149,13 +194,13 @@ class FilePreferences final : public Preferences {
   void DeleteAll() override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_.Clear();
+    if (batch_depth_ > 0) {
+      batch_.EraseAll();
+      return;
+    }
     Change change;
     change.erasedAll = true;
-    if (batch_depth_ > 0) {
-      batch_ = std::move(change);
-    } else {
-      Save(std::move(change));
-    }
+    Save(std::move(change));
   }
 
   void WriteAtomically(FunctionRef<void()> writes) override {
@@ -169,7 +214,7 @@ class FilePreferences final : public Preferences {
       FilePreferences& store;
       ~Outermost() {
         store.batch_depth_ = 0;
-        store.Save(std::exchange(store.batch_, Change{}));
+        store.SaveBatch();
       }
     } outermost{*this};
     batch_depth_ = 1;
@@ -179,13 +224,35 @@ class FilePreferences final : public Preferences {
  private:
   void Put(std::string_view key, PreferenceValues::Value value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Storing the value the file holds already would be a commit that changes nothing.
+    if (Holds(key, value) && FileMatchesMemory(key)) return;
     values_.Put(key, std::move(value));
     Changed(key);
   }
 
+  // Whether memory holds exactly this value: floats by their bits, so 0 and -0 (or two NaNs)
+  // are not taken for each other.
+  bool Holds(std::string_view key, const PreferenceValues::Value& value) const {
+    const PreferenceValues::Value* held = values_.Find(key);
+    if (!held || held->index() != value.index()) return false;
+    if (const float* f = std::get_if<float>(&value)) {
+      return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(*held));
+    }
+    return *held == value;
+  }
+
+  // The file holds what memory holds for the key unless a change the file refused names it.
+  // (Inside a batch memory may be ahead, but the batch then names the key already.)
+  bool FileMatchesMemory(std::string_view key) const {
+    for (const Change& change : pending_) {
+      if (change.erasedAll || change.keys.contains(key)) return false;
+    }
+    return true;
+  }
+
   void Changed(std::string_view key) {
     if (batch_depth_ > 0) {
-      batch_.keys.emplace(key);
+      batch_.Add(key);
       return;
     }
     // The common write: one value, with nothing waiting to be written again, is one statement
@@ -207,6 +274,21 @@ class FilePreferences final : public Preferences {
     Change change;
     change.keys.emplace(key);
     Save(std::move(change));
+  }
+
+  // The end of the outermost batch. With nothing waiting to be written again, its keys go to
+  // the file straight from the batch; a change is made of them only when the file refuses.
+  void SaveBatch() {
+    if (!batch_.erasedAll() && pending_.empty()) {
+      if (!batch_.empty() && !Commit(batch_.keys(), false)) {
+        Change change = batch_.ToChange();
+        Failed(change);
+        pending_.push_back(std::move(change));
+      }
+    } else {
+      Save(batch_.ToChange());
+    }
+    batch_.Clear();
   }
 
   // Writes the change, together with every earlier change that failed and shares a key with
@@ -247,24 +329,28 @@ class FilePreferences final : public Preferences {
   // each log of this save carries the header with the save's identity (the opening checks it
   // to tell a stale log). The log starts afresh only at the store's own checkpoints.
   bool Write(const Change& change) {
+    if (Commit(change.keys, change.erasedAll)) return true;
+    Failed(change);
+    return false;
+  }
+
+  // The transaction itself; on failure the caller tells of it.
+  template <typename Keys>
+  bool Commit(const Keys& keys, bool erasedAll) {
     bool ok = false;
-    if (!header_due_ && !change.erasedAll && change.keys.size() == 1) {
-      ok = Store(*change.keys.begin());  // one statement is one transaction
+    if (!header_due_ && !erasedAll && std::size(keys) == 1) {
+      ok = Store(*std::begin(keys));  // one statement is one transaction
     } else {
       ok = Step(begin_.get());
-      if (ok && change.erasedAll) {
+      if (ok && erasedAll) {
         ok = Step(remove_all_.get());
         for (auto it = values_.all().begin(); ok && it != values_.all().end(); ++it) ok = Store(it->first);
       }
-      for (auto it = change.keys.begin(); ok && !change.erasedAll && it != change.keys.end(); ++it) ok = Store(*it);
+      for (auto it = std::begin(keys); ok && !erasedAll && it != std::end(keys); ++it) ok = Store(*it);
       ok = ok && (!header_due_ || BumpCommitCount()) && Step(commit_.get());
     }
-    if (ok) {
-      Written();
-      return true;
-    }
-    Failed(change);
-    return false;
+    if (ok) Written();
+    return ok;
   }
 
   void Written() {
@@ -296,23 +382,25 @@ class FilePreferences final : public Preferences {
       BindText(remove_.get(), 1, key);
       return Step(remove_.get());
     }
-    sqlite3_stmt* stmt = upsert_.get();
+    if (std::holds_alternative<std::monostate>(*value)) return true;  // a row no getter reads stays as the file has it
+    if (!Step(Bind(update_.get(), key, *value))) return false;
+    return sqlite3_changes(db_.get()) > 0 || Step(Bind(insert_.get(), key, *value));
+  }
+
+  static sqlite3_stmt* Bind(sqlite3_stmt* stmt, std::string_view key, const PreferenceValues::Value& value) {
     BindText(stmt, 1, key);
-    PreferenceKind kind;
-    if (const int* i = std::get_if<int>(value)) {
+    PreferenceKind kind = PreferenceKind::Text;
+    if (const int* i = std::get_if<int>(&value)) {
       kind = PreferenceKind::Int;
       sqlite3_bind_int(stmt, 3, *i);
-    } else if (const float* f = std::get_if<float>(value)) {
+    } else if (const float* f = std::get_if<float>(&value)) {
       kind = PreferenceKind::Float;
       sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
-    } else if (const std::string* text = std::get_if<std::string>(value)) {
-      kind = PreferenceKind::Text;
-      BindText(stmt, 3, *text);
     } else {
-      return true;  // a row no getter reads stays as the file has it
+      BindText(stmt, 3, std::get<std::string>(value));
     }
     sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
-    return Step(stmt);
+    return stmt;
   }
 
   // Folds the log into the file and empties it; the next commit starts a new log.
@@ -349,7 +437,8 @@ class FilePreferences final : public Preferences {
   PreferenceValues values_;
   std::int32_t commits_;
   std::string file_;
-  Statement upsert_;
+  Statement update_;
+  Statement insert_;
   Statement remove_;
   Statement remove_all_;
   Statement begin_;
@@ -360,7 +449,7 @@ class FilePreferences final : public Preferences {
   bool header_due_ = true;
   int since_checkpoint_ = 0;
   int batch_depth_ = 0;
-  Change batch_;
+  BatchKeys batch_;
   // Changes the file refused, oldest first; each goes whole or not at all.
   std::vector<Change> pending_;
   bool failing_ = false;

@@ -105,6 +105,41 @@ TEST_F(PreferencesFileTest, StoresNativeColumnTypesInWriteAheadMode) {
             (std::vector<std::string>{"f=real", "i=integer", "t=text"}));
 }
 
+// Saves made before new saves got small pages have SQLite's default ones; they load, take
+// writes, and keep the pages they were made with.
+TEST_F(PreferencesFileTest, SaveWithLargePagesLoadsAndTakesWrites) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Save().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
+                         " WITHOUT ROWID;"
+                         "PRAGMA application_id=77; PRAGMA user_version=5;"
+                         "INSERT INTO prefs VALUES('coins', 1, 120), ('volume', 2, 0.25), ('name', 3, 'Lot B')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    auto prefs = OpenPreferencesFile(Save());
+    EXPECT_EQ(prefs->GetInt("coins"), 120);
+    EXPECT_EQ(prefs->GetFloat("volume"), 0.25f);
+    EXPECT_EQ(prefs->GetString("name"), "Lot B");
+    prefs->SetInt("coins", 121);
+    for (int i = 0; i < 200; ++i) prefs->SetString("key." + std::to_string(i), std::string(40, 'x'));
+  }
+  auto prefs = OpenPreferencesFile(Save());
+  EXPECT_EQ(prefs->GetInt("coins"), 121);
+  EXPECT_EQ(prefs->GetString("key.199"), std::string(40, 'x'));
+  EXPECT_TRUE(ErrorLines().empty());
+  prefs.reset();
+  EXPECT_EQ(QueryFile(Save(), "PRAGMA page_size"), std::vector<std::string>{"4096"});
+  EXPECT_EQ(QueryFile(Save(), "PRAGMA application_id"), std::vector<std::string>{"77"});
+
+  const fs::path fresh = folder_.path() / "fresh.db";
+  OpenPreferencesFile(fresh)->SetInt("x", 1);
+  EXPECT_EQ(QueryFile(fresh, "PRAGMA page_size"), std::vector<std::string>{"1024"});
+}
+
 TEST_F(PreferencesFileTest, CreatesMissingParentFolders) {
   const fs::path nested = folder_.path() / "a" / "b" / "prefs.db";
   OpenPreferencesFile(nested)->SetInt("x", 1);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,6 +261,52 @@ TEST(SaveFullDiskTest, WritesPauseWhileTheDiskIsFullAndCatchUpAfter) {
   EXPECT_EQ(reopened->GetFloat("Money"), 50);
   EXPECT_EQ(reopened->GetInt("7purchased"), 1);
   EXPECT_EQ(reopened->GetInt("Level"), 2);
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// Writing the value the file holds already is no commit; a value the file refused is written
+// again even when the run repeats what memory holds.
+TEST(SaveFullDiskTest, ARepeatedValueCommitsOnlyWhileTheFileLacksIt) {
+  log::SetEcho(false);
+  TempFolder folder;
+  const fs::path save = folder.path() / "progress.sqlite";
+  FullDisk disk;
+  int commits = 0;
+  SetPreferencesCommitHook([&commits] { ++commits; });
+  {
+    auto prefs = OpenPreferencesFile(save);
+    prefs->SetFloat("Money", 100);
+    prefs->SetInt("Level", 3);
+    prefs->SetString("Name", "Lot");
+    prefs->SetFloat("Zero", 0.0f);
+    commits = 0;
+    prefs->SetFloat("Money", 100);
+    prefs->SetInt("Level", 3);
+    prefs->SetString("Name", "Lot");
+    prefs->DeleteKey("Absent");
+    prefs->WriteAtomically([&] {
+      prefs->SetFloat("Money", 100);
+      prefs->SetInt("Level", 3);
+    });
+    EXPECT_EQ(commits, 0) << "nothing changed";
+    prefs->SetFloat("Zero", -0.0f);
+    prefs->SetInt("Level", 4);
+    EXPECT_EQ(commits, 2);
+
+    FullDisk::full = true;
+    prefs->SetFloat("Money", 50);
+    FullDisk::full = false;
+    log::TakeLines();
+    commits = 0;
+    prefs->SetFloat("Money", 50);
+    EXPECT_EQ(commits, 1) << "the file still held 100";
+  }
+  SetPreferencesCommitHook({});
+  log::TakeLines();
+  auto reopened = OpenPreferencesFile(save);
+  EXPECT_EQ(reopened->GetFloat("Money"), 50);
+  EXPECT_EQ(reopened->GetInt("Level"), 4);
+  EXPECT_TRUE(std::signbit(reopened->GetFloat("Zero", 1)));
   EXPECT_TRUE(ErrorLines().empty());
 }
 
