@@ -51,16 +51,25 @@ float AxisOverlap(const std::array<glm::vec2, 4>& ca, const std::array<glm::vec2
 // OverlapWithAxes, here where the tests of many rectangles can take it inline.
 inline bool OverlapAlong(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
   // First the cheap form of the same test, from the centres and half sizes: a gap it finds
-  // clearly wider than rounding is a gap the corners below would find too.
+  // clearly wider than rounding is a gap the corners below would find too, and an overlap it
+  // finds clearly deeper than rounding on every axis is one they would find too.
   {
     constexpr float kClearly = 1e-3f;
     const glm::vec2 t = b.center - a.center;
     const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
     const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
-    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
-    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
-    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
-    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
+    const float along_fa = std::abs(glm::dot(t, fa)), within_fa = a.half.y + b.half.y * ff + b.half.x * fr;
+    if (along_fa > within_fa + kClearly) return false;
+    const float along_ra = std::abs(glm::dot(t, ra)), within_ra = a.half.x + b.half.y * rf + b.half.x * rr;
+    if (along_ra > within_ra + kClearly) return false;
+    const float along_fb = std::abs(glm::dot(t, fb)), within_fb = b.half.y + a.half.y * ff + a.half.x * rf;
+    if (along_fb > within_fb + kClearly) return false;
+    const float along_rb = std::abs(glm::dot(t, rb)), within_rb = b.half.x + a.half.y * fr + a.half.x * rr;
+    if (along_rb > within_rb + kClearly) return false;
+    if (along_fa < within_fa - kClearly && along_ra < within_ra - kClearly && along_fb < within_fb - kClearly &&
+        along_rb < within_rb - kClearly) {
+      return true;
+    }
   }
   const auto ca = CornersAlong(a, fa, ra);
   const auto cb = CornersAlong(b, fb, rb);

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace parklot {
@@ -211,6 +214,38 @@ TEST(FootprintTest, ActiveFootprintsOfANewSceneAreItsOwn) {
     for (int i = 0; i < cars; ++i) made.push_back(&f.scene().CreateObject("car").AddComponent<Footprint>());
     EXPECT_EQ(ActiveFootprints(f.scene()), made) << cars << " car(s)";
   }
+}
+
+}  // namespace
+}  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The cheap test from centres and half sizes decides most pairs itself, both ways; where it
+// does, it must agree with the test from the corners, also at a hair's breadth either side.
+TEST(FootprintTest, OverlapsAgreesWithTheCornersNearTheEdge) {
+  const GroundRect car{{3, -7}, {1, 2.3f}, 30};
+  const GroundShape base(car);
+  for (const float heading : {0.0f, 30.0f, 45.0f, 89.0f, 120.0f, 211.0f}) {
+    for (const float gap : {-0.01f, -0.002f, -0.0005f, 0.0f, 0.0005f, 0.002f, 0.01f}) {
+      for (const float along : {-3.0f, -1.2f, 0.0f, 0.7f, 2.5f}) {
+        // Beside the car's right side, `gap` from it (less than 0: that far into it).
+        GroundRect other{{0, 0}, {0.8f, 1.9f}, heading};
+        const GroundShape turned(other);
+        const float across = other.half.x * std::abs(glm::dot(turned.right, base.right)) +
+                             other.half.y * std::abs(glm::dot(turned.forward, base.right));
+        other.center = car.center + base.right * (car.half.x + across + gap) + base.forward * along;
+        const bool corners = OverlapDepth(car, other) > 0;
+        const std::string what = "heading " + std::to_string(heading) + " gap " + std::to_string(gap) + " along " +
+                                 std::to_string(along);
+        EXPECT_EQ(Overlaps(base, GroundShape(other)), corners) << what;
+        EXPECT_EQ(Overlaps(GroundShape(other), base), corners) << what << " (the other way round)";
+      }
+    }
+  }
+  EXPECT_TRUE(Overlaps(base, GroundShape(GroundRect{car.center, {0.5f, 0.5f}, 10}))) << "well inside";
+  EXPECT_TRUE(Overlaps(base, base)) << "the same place";
 }
 
 }  // namespace
