@@ -250,3 +250,56 @@ TEST(FootprintTest, OverlapsAgreesWithTheCornersNearTheEdge) {
 
 }  // namespace
 }  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The point a crossing was last found at is only where to look first: whatever it holds,
+// the answer is the one of the whole span.
+TEST(FootprintTest, WantsBetweenAnswersTheSameWhateverItsHint) {
+  testing::HostFixture f;
+  GameObject& car = f.scene().CreateObject("driving");
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.half = {1, 2};
+  const auto lay = [&](float z) {
+    footprint.ClearRoute();
+    for (float x = 0; x <= 40; x += 0.5f) footprint.route.push_back({{x, z}, {1, 2}, 90});
+  };
+  lay(0);
+  const std::size_t n = footprint.route.size();
+  const GroundShape crossing(GroundRect{{20, 0}, {1, 3}, 0});
+  const GroundShape beside(GroundRect{{20, 10}, {1, 3}, 0});
+  std::size_t found = 0;
+  ASSERT_TRUE(footprint.WantsBetween(crossing, 0, n, found));
+  ASSERT_GT(found, 0u);
+  ASSERT_LT(found, n);
+
+  struct Case {
+    const char* what;
+    const GroundShape& area;
+    std::size_t from;
+    std::size_t hint;
+    bool wants;
+  };
+  const Case cases[] = {
+      {"the crossing, looked for where it was found", crossing, 0, found, true},
+      {"the crossing, looked for at the start", crossing, 0, 0, true},
+      {"the crossing, hint past the route's end", crossing, 0, n + 5, true},
+      {"an area beside the route, hint at the crossing", beside, 0, found, false},
+      {"the crossing, driven past it already", crossing, 60, found, false},
+  };
+  for (const Case& c : cases) {
+    std::size_t hint = c.hint;
+    EXPECT_EQ(footprint.WantsBetween(c.area, c.from, n, hint), c.wants) << c.what;
+    EXPECT_EQ(footprint.WantsBetween(c.area, c.from, n), c.wants) << c.what << " (without a hint)";
+  }
+  // A hint from the route before: the new one lies elsewhere.
+  lay(10);
+  std::size_t hint = found;
+  EXPECT_FALSE(footprint.WantsBetween(crossing, 0, footprint.route.size(), hint)) << "the route laid again beside";
+  hint = found;
+  EXPECT_TRUE(footprint.WantsBetween(beside, 0, footprint.route.size(), hint)) << "the route laid again across";
+}
+
+}  // namespace
+}  // namespace parklot
