@@ -51,16 +51,25 @@ float AxisOverlap(const std::array<glm::vec2, 4>& ca, const std::array<glm::vec2
 // OverlapWithAxes, here where the tests of many rectangles can take it inline.
 inline bool OverlapAlong(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
   // First the cheap form of the same test, from the centres and half sizes: a gap it finds
-  // clearly wider than rounding is a gap the corners below would find too.
+  // clearly wider than rounding is a gap the corners below would find too, and an overlap it
+  // finds clearly deeper than rounding on every axis is one they would find too.
   {
     constexpr float kClearly = 1e-3f;
     const glm::vec2 t = b.center - a.center;
     const float ff = std::abs(glm::dot(fa, fb)), fr = std::abs(glm::dot(fa, rb));
     const float rf = std::abs(glm::dot(ra, fb)), rr = std::abs(glm::dot(ra, rb));
-    if (std::abs(glm::dot(t, fa)) > a.half.y + b.half.y * ff + b.half.x * fr + kClearly) return false;
-    if (std::abs(glm::dot(t, ra)) > a.half.x + b.half.y * rf + b.half.x * rr + kClearly) return false;
-    if (std::abs(glm::dot(t, fb)) > b.half.y + a.half.y * ff + a.half.x * rf + kClearly) return false;
-    if (std::abs(glm::dot(t, rb)) > b.half.x + a.half.y * fr + a.half.x * rr + kClearly) return false;
+    const float along_fa = std::abs(glm::dot(t, fa)), within_fa = a.half.y + b.half.y * ff + b.half.x * fr;
+    if (along_fa > within_fa + kClearly) return false;
+    const float along_ra = std::abs(glm::dot(t, ra)), within_ra = a.half.x + b.half.y * rf + b.half.x * rr;
+    if (along_ra > within_ra + kClearly) return false;
+    const float along_fb = std::abs(glm::dot(t, fb)), within_fb = b.half.y + a.half.y * ff + a.half.x * rf;
+    if (along_fb > within_fb + kClearly) return false;
+    const float along_rb = std::abs(glm::dot(t, rb)), within_rb = b.half.x + a.half.y * fr + a.half.x * rr;
+    if (along_rb > within_rb + kClearly) return false;
+    if (along_fa < within_fa - kClearly && along_ra < within_ra - kClearly && along_fb < within_fb - kClearly &&
+        along_rb < within_rb - kClearly) {
+      return true;
+    }
   }
   const auto ca = CornersAlong(a, fa, ra);
   const auto cb = CornersAlong(b, fb, rb);
@@ -273,6 +282,17 @@ bool Footprint::WantsBetween(const GroundShape& area, std::size_t from, std::siz
   return from < to && TouchesAny(area, from, to);
 }
 
+bool Footprint::WantsBetween(const GroundShape& area, std::size_t from, std::size_t to, std::size_t& hint) const {
+  from = std::max({from, routeHeld, routePassed});
+  to = std::min(to, route.size());
+  if (from >= to) return false;
+  if (hint >= from && hint < to && Touches(area, hint)) return true;
+  const std::size_t hit = FirstTouched(area, from, to);
+  if (hit == to) return false;
+  hint = hit;
+  return true;
+}
+
 // OverlapDepth's test (without its first circle test) with each rectangle's axes given.
 bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const GroundRect& b, glm::vec2 fb, glm::vec2 rb) {
   return OverlapAlong(a, fa, ra, b, fb, rb);
@@ -319,7 +339,26 @@ GroundShape Footprint::RouteShape(std::size_t i) const {
   return shape;
 }
 
-bool Footprint::TouchesAny(const GroundShape& shape, std::size_t from, std::size_t to) const {
+namespace {
+
+// The two tests before the rectangles' own in a scan of a route: one for the circle round the
+// run of points, one for the circle round the point. Touches and FirstTouched share them, so a
+// point tested alone is decided as it is in a scan.
+inline bool RunApart(glm::vec2 center, float reach, glm::vec2 run, float radius) {
+  const float within = reach + radius + 0.01f;
+  const glm::vec2 d = center - run;
+  return glm::dot(d, d) > within * within;
+}
+
+inline bool PointApart(glm::vec2 center, float reach, glm::vec2 point, float radius) {
+  const float near = reach + radius;
+  const glm::vec2 gap = center - point;
+  return glm::dot(gap, gap) > near * near * 1.001f + 1e-3f;
+}
+
+}  // namespace
+
+std::size_t Footprint::FirstTouched(const GroundShape& shape, std::size_t from, std::size_t to) const {
   KeepRadii();
   const GroundRect& area = shape.rect;
   const float reach = shape.reach;
@@ -327,20 +366,25 @@ bool Footprint::TouchesAny(const GroundShape& shape, std::size_t from, std::size
   for (std::size_t i = from; i < to;) {
     const Chunk& chunk = chunks_[i / kChunk];
     const std::size_t chunk_end = std::min(to, (i / kChunk + 1) * kChunk);
-    const float within = reach + chunk.radius + 0.01f;
-    const glm::vec2 d = area.center - chunk.center;
-    if (glm::dot(d, d) > within * within) {
+    if (RunApart(area.center, reach, chunk.center, chunk.radius)) {
       i = chunk_end;
       continue;
     }
     for (; i < chunk_end; ++i) {
-      const float near = reach + route_radius_[i];
-      const glm::vec2 gap = area.center - route[i].center;
-      if (glm::dot(gap, gap) > near * near * 1.001f + 1e-3f) continue;
-      if (OverlapAlong(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return true;
+      if (PointApart(area.center, reach, route[i].center, route_radius_[i])) continue;
+      if (OverlapAlong(area, fa, ra, route[i], route_axes_[i].forward, route_axes_[i].right)) return i;
     }
   }
-  return false;
+  return to;
+}
+
+bool Footprint::Touches(const GroundShape& shape, std::size_t i) const {
+  KeepRadii();
+  const Chunk& chunk = chunks_[i / kChunk];
+  const GroundRect& area = shape.rect;
+  if (RunApart(area.center, shape.reach, chunk.center, chunk.radius)) return false;
+  if (PointApart(area.center, shape.reach, route[i].center, route_radius_[i])) return false;
+  return OverlapAlong(area, shape.forward, shape.right, route[i], route_axes_[i].forward, route_axes_[i].right);
 }
 
 bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const {

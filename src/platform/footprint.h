@@ -102,6 +102,10 @@ class Footprint : public Component {
   bool MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const;
   // WantsAtAll over points [from, to) of the route only.
   bool WantsBetween(const GroundShape& area, std::size_t from, std::size_t to) const;
+  // The same, trying point `hint` first, and leaving there the point found when there is one:
+  // the next point of a car's route mostly crosses this route where its last one did. The hint
+  // is only where to look first; any value answers the same.
+  bool WantsBetween(const GroundShape& area, std::size_t from, std::size_t to, std::size_t& hint) const;
   // True when `area` overlaps ground its route still has to drive over.
   bool WantsAtAll(const GroundRect& area) const;
   // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
@@ -162,7 +166,13 @@ class Footprint : public Component {
   // Whether something within `reach` of `center` may touch points [from, to) of the route.
   bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
   // True when `area` overlaps any of points [from, to) of the route.
-  bool TouchesAny(const GroundShape& area, std::size_t from, std::size_t to) const;
+  bool TouchesAny(const GroundShape& area, std::size_t from, std::size_t to) const {
+    return FirstTouched(area, from, to) < to;
+  }
+  // The first of points [from, to) that `area` overlaps; `to` when none does.
+  std::size_t FirstTouched(const GroundShape& area, std::size_t from, std::size_t to) const;
+  // Whether `area` overlaps point `i`, decided as FirstTouched decides it there.
+  bool Touches(const GroundShape& area, std::size_t i) const;
   void KeepRadii() const;
   static constexpr std::size_t kChunk = kRun;
   struct Chunk {

@@ -1099,12 +1099,14 @@ void PathMover::HoldAhead(float speed) {
     for (std::size_t k = 0; k < others.size(); ++k) {
       const Footprint* other = others[k];
       if (other == &own) continue;
-      const Near& near = near_[k];
+      Near& near = near_[k];
       if (near.blocks && other->Blocks(r, near.now)) {
         blocker = other;
         break;
       }
-      if (!crossing && near.wants && other->WantsBetween(r, near.wants_from, near.wants_to)) crossing = true;
+      if (!crossing && near.wants && other->WantsBetween(r, near.wants_from, near.wants_to, near.crossed)) {
+        crossing = true;
+      }
     }
     if (blocker) {
       const auto* mover = blocker->gameObject().GetComponent<PathMover>();

@@ -184,6 +184,8 @@ class PathMover : public Component {
     bool wants = false;
     std::size_t wants_from = 0;  // the part of its route the run may cross
     std::size_t wants_to = 0;
+    // Where its route was last found to cross this one: looked at first next time.
+    std::size_t crossed = 0;
   };
   std::vector<Near> near_;
   // The cars standing on the ways that fit, while it waits for one of them to be free.

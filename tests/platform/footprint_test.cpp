@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace parklot {
@@ -211,6 +214,91 @@ TEST(FootprintTest, ActiveFootprintsOfANewSceneAreItsOwn) {
     for (int i = 0; i < cars; ++i) made.push_back(&f.scene().CreateObject("car").AddComponent<Footprint>());
     EXPECT_EQ(ActiveFootprints(f.scene()), made) << cars << " car(s)";
   }
+}
+
+}  // namespace
+}  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The cheap test from centres and half sizes decides most pairs itself, both ways; where it
+// does, it must agree with the test from the corners, also at a hair's breadth either side.
+TEST(FootprintTest, OverlapsAgreesWithTheCornersNearTheEdge) {
+  const GroundRect car{{3, -7}, {1, 2.3f}, 30};
+  const GroundShape base(car);
+  for (const float heading : {0.0f, 30.0f, 45.0f, 89.0f, 120.0f, 211.0f}) {
+    for (const float gap : {-0.01f, -0.002f, -0.0005f, 0.0f, 0.0005f, 0.002f, 0.01f}) {
+      for (const float along : {-3.0f, -1.2f, 0.0f, 0.7f, 2.5f}) {
+        // Beside the car's right side, `gap` from it (less than 0: that far into it).
+        GroundRect other{{0, 0}, {0.8f, 1.9f}, heading};
+        const GroundShape turned(other);
+        const float across = other.half.x * std::abs(glm::dot(turned.right, base.right)) +
+                             other.half.y * std::abs(glm::dot(turned.forward, base.right));
+        other.center = car.center + base.right * (car.half.x + across + gap) + base.forward * along;
+        const bool corners = OverlapDepth(car, other) > 0;
+        const std::string what = "heading " + std::to_string(heading) + " gap " + std::to_string(gap) + " along " +
+                                 std::to_string(along);
+        EXPECT_EQ(Overlaps(base, GroundShape(other)), corners) << what;
+        EXPECT_EQ(Overlaps(GroundShape(other), base), corners) << what << " (the other way round)";
+      }
+    }
+  }
+  EXPECT_TRUE(Overlaps(base, GroundShape(GroundRect{car.center, {0.5f, 0.5f}, 10}))) << "well inside";
+  EXPECT_TRUE(Overlaps(base, base)) << "the same place";
+}
+
+}  // namespace
+}  // namespace parklot
+
+namespace parklot {
+namespace {
+
+// The point a crossing was last found at is only where to look first: whatever it holds,
+// the answer is the one of the whole span.
+TEST(FootprintTest, WantsBetweenAnswersTheSameWhateverItsHint) {
+  testing::HostFixture f;
+  GameObject& car = f.scene().CreateObject("driving");
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.half = {1, 2};
+  const auto lay = [&](float z) {
+    footprint.ClearRoute();
+    for (float x = 0; x <= 40; x += 0.5f) footprint.route.push_back({{x, z}, {1, 2}, 90});
+  };
+  lay(0);
+  const std::size_t n = footprint.route.size();
+  const GroundShape crossing(GroundRect{{20, 0}, {1, 3}, 0});
+  const GroundShape beside(GroundRect{{20, 10}, {1, 3}, 0});
+  std::size_t found = 0;
+  ASSERT_TRUE(footprint.WantsBetween(crossing, 0, n, found));
+  ASSERT_GT(found, 0u);
+  ASSERT_LT(found, n);
+
+  struct Case {
+    const char* what;
+    const GroundShape& area;
+    std::size_t from;
+    std::size_t hint;
+    bool wants;
+  };
+  const Case cases[] = {
+      {"the crossing, looked for where it was found", crossing, 0, found, true},
+      {"the crossing, looked for at the start", crossing, 0, 0, true},
+      {"the crossing, hint past the route's end", crossing, 0, n + 5, true},
+      {"an area beside the route, hint at the crossing", beside, 0, found, false},
+      {"the crossing, driven past it already", crossing, 60, found, false},
+  };
+  for (const Case& c : cases) {
+    std::size_t hint = c.hint;
+    EXPECT_EQ(footprint.WantsBetween(c.area, c.from, n, hint), c.wants) << c.what;
+    EXPECT_EQ(footprint.WantsBetween(c.area, c.from, n), c.wants) << c.what << " (without a hint)";
+  }
+  // A hint from the route before: the new one lies elsewhere.
+  lay(10);
+  std::size_t hint = found;
+  EXPECT_FALSE(footprint.WantsBetween(crossing, 0, footprint.route.size(), hint)) << "the route laid again beside";
+  hint = found;
+  EXPECT_TRUE(footprint.WantsBetween(beside, 0, footprint.route.size(), hint)) << "the route laid again across";
 }
 
 }  // namespace
