@@ -134,8 +134,7 @@ class Footprint : public Component {
   std::vector<GroundRect> claim_;
   std::uint64_t claim_version_ = 0;
   std::uint64_t route_version_ = 0;
-  // Circles round the held part of the route and round all of it still to come, kept while
-  // the route and its hold stay as they are.
+  // A circle round all of the route still to come (see WantedNear), and round the claim.
   struct Circle {
     std::uint64_t version = ~std::uint64_t{0};
     std::size_t from = 0;
@@ -143,7 +142,6 @@ class Footprint : public Component {
     glm::vec2 center{0};
     float radius = 0;
   };
-  mutable Circle held_circle_;
   mutable Circle wanted_all_;
   // Round all of the claim, kept while it stays as it is: a car backing away claims dozens of
   // rectangles, and most areas tested lie far from all of them.
@@ -163,8 +161,9 @@ class Footprint : public Component {
   // The rest of Overlaps(area, claim()[k]) once the circles round the two meet, with the
   // claimed rectangle's axes kept.
   bool OverlapsClaimAlong(const GroundShape& area, std::size_t k) const;
-  // Whether something within `reach` of `center` may touch points [from, to) of the route.
-  bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
+  // Whether something within `reach` of `center` may touch the route from point `first` on.
+  // The circle is kept while the route stays as it is and `first` stays in the same run.
+  bool WantedNear(std::size_t first, glm::vec2 center, float reach) const;
   // True when `area` overlaps any of points [from, to) of the route.
   bool TouchesAny(const GroundShape& area, std::size_t from, std::size_t to) const {
     return FirstTouched(area, from, to) < to;
