@@ -503,7 +503,7 @@ GroundRect Footprint::Now() const {
   return kept_.shape.rect;
 }
 
-const GroundShape& Footprint::NowShape() const {
+const GroundShape& Footprint::NowShapeAfresh() const {
   Now();
   if (!kept_.axes) {
     kept_.shape = GroundShape(kept_.shape.rect);

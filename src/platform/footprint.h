@@ -85,8 +85,16 @@ class Footprint : public Component {
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
-  // The same with its axes and half diagonal, kept while the object stays where it is.
-  const GroundShape& NowShape() const;
+  // The same with its axes and half diagonal, kept while the object stays where it is. Every
+  // mover asks it of every other car each frame and nearly always finds it kept: that answer
+  // is given here, without a call.
+  const GroundShape& NowShape() const {
+    if (kept_.valid && kept_.axes && kept_.stamp == gameObject().poseStamp() && kept_.offset == offset &&
+        kept_.half == half) {
+      return kept_.shape;
+    }
+    return NowShapeAfresh();
+  }
   // Where it would lie with the object at `position` (x, z) facing `heading`.
   GroundRect At(glm::vec2 position, float heading) const;
   // True when `area` overlaps where it lies now or what it claims.
@@ -131,6 +139,8 @@ class Footprint : public Component {
     bool axes = false;
   };
   mutable Kept kept_;
+  // NowShape once the kept answer may no longer hold.
+  const GroundShape& NowShapeAfresh() const;
   std::vector<GroundRect> claim_;
   std::uint64_t claim_version_ = 0;
   std::uint64_t route_version_ = 0;

@@ -64,15 +64,21 @@ TEST(FootprintTest, FollowsMovesAboveItsObjectAndChangesOfItsSize) {
   GameObject& car = f.scene().CreateObject("car", &lot);
   auto& footprint = car.AddComponent<Footprint>();
   footprint.half = {1, 2};
+  // The shape with its axes is kept apart from the rectangle: each look goes to it first.
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 0, 1e-5f);
   EXPECT_NEAR(footprint.Now().center.x, 0, 1e-5f);
   lot.SetLocalPosition({3, 0, 0});
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 3, 1e-5f) << "the lot moved";
   EXPECT_NEAR(footprint.Now().center.x, 3, 1e-5f) << "the lot moved";
   lot.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
   EXPECT_NEAR(footprint.NowShape().rect.heading, 90, 1e-3f) << "the lot turned";
   EXPECT_NEAR(footprint.NowShape().forward.x, 1, 1e-5f) << "the axes follow the turn";
   footprint.half = {0.5f, 1};
+  EXPECT_EQ(footprint.NowShape().rect.half, glm::vec2(0.5f, 1)) << "a smaller car";
+  EXPECT_NEAR(footprint.NowShape().reach, glm::length(glm::vec2(0.5f, 1)), 1e-6f) << "a smaller car";
   EXPECT_EQ(footprint.Now().half, glm::vec2(0.5f, 1)) << "a smaller car";
   footprint.offset = {0, 1};
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 4, 1e-5f) << "the body a unit ahead, facing +x";
   EXPECT_NEAR(footprint.Now().center.x, 4, 1e-5f) << "the body a unit ahead, facing +x";
 }
 
