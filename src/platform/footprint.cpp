@@ -305,8 +305,7 @@ bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const Grou
   return OverlapAlong(a, fa, ra, b, fb, rb);
 }
 
-void Footprint::KeepRadii() const {
-  if (radius_version_ == route_version_ && route_radius_.size() == route.size()) return;
+void Footprint::KeepRadiiAfresh() const {
   route_radius_.resize(route.size());
   route_axes_.resize(route.size());
   for (std::size_t k = 0; k < route.size(); ++k) {
@@ -328,22 +327,6 @@ void Footprint::KeepRadii() const {
     chunks_.push_back({middle, reach});
   }
   radius_version_ = route_version_;
-}
-
-glm::vec3 Footprint::RouteRun(std::size_t i) const {
-  KeepRadii();
-  const Chunk& chunk = chunks_[i / kChunk];
-  return {chunk.center, chunk.radius};
-}
-
-GroundShape Footprint::RouteShape(std::size_t i) const {
-  KeepRadii();
-  GroundShape shape;
-  shape.rect = route[i];
-  shape.forward = route_axes_[i].forward;
-  shape.right = route_axes_[i].right;
-  shape.reach = route_radius_[i];
-  return shape;
 }
 
 namespace {

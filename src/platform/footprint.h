@@ -44,6 +44,7 @@ struct GroundShape {
   GroundShape() = default;
   explicit GroundShape(const GroundRect& r);
   GroundShape(const GroundRect& r, glm::vec2 f, float half_diagonal) : rect(r), forward(f), right{f.y, -f.x}, reach(half_diagonal) {}
+  GroundShape(const GroundRect& r, glm::vec2 f, glm::vec2 rt, float half_diagonal) : rect(r), forward(f), right(rt), reach(half_diagonal) {}
 };
 
 // OverlapDepth(a.rect, b.rect) > 0.
@@ -119,9 +120,16 @@ class Footprint : public Component {
   // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
   // Runs start every kRun points.
   static constexpr std::size_t kRun = 16;
-  glm::vec3 RouteRun(std::size_t i) const;
+  glm::vec3 RouteRun(std::size_t i) const {
+    KeepRadii();
+    const Chunk& chunk = chunks_[i / kChunk];
+    return {chunk.center, chunk.radius};
+  }
   // Point `i` of the route with its axes and half diagonal.
-  GroundShape RouteShape(std::size_t i) const;
+  GroundShape RouteShape(std::size_t i) const {
+    KeepRadii();
+    return GroundShape(route[i], route_axes_[i].forward, route_axes_[i].right, route_radius_[i]);
+  }
   // Forgets the route; a new one is then appended to `route`.
   void ClearRoute();
 
@@ -182,7 +190,12 @@ class Footprint : public Component {
   std::size_t FirstTouched(const GroundShape& area, std::size_t from, std::size_t to) const;
   // Whether `area` overlaps point `i`, decided as FirstTouched decides it there.
   bool Touches(const GroundShape& area, std::size_t i) const;
-  void KeepRadii() const;
+  // Each point's half diagonal and axes and the circles round its runs, kept while the route
+  // stays as it is: asked for before nearly every test of a route, and nearly always kept.
+  void KeepRadii() const {
+    if (radius_version_ != route_version_ || route_radius_.size() != route.size()) KeepRadiiAfresh();
+  }
+  void KeepRadiiAfresh() const;
   static constexpr std::size_t kChunk = kRun;
   struct Chunk {
     glm::vec2 center{0};
