@@ -225,9 +225,10 @@ bool Footprint::Blocks(const GroundShape& area, const GroundShape& now) const {
       if (OverlapsClaimAlong(area, k)) return true;
     }
   }
+  // The scan passes over the runs of the held part far from the area by itself: a circle round
+  // the held part alone would be made anew each time the car moves on.
   const std::size_t held = std::min(routeHeld, route.size());
-  if (routePassed >= held || !Near(held_circle_, routePassed, held, area.rect.center, area.reach)) return false;
-  return TouchesAny(area, routePassed, held);
+  return routePassed < held && TouchesAny(area, routePassed, held);
 }
 
 namespace {
@@ -256,16 +257,22 @@ bool Footprint::Reaches(glm::vec2 center, float radius, const GroundShape& now) 
       if (!Apart(center, radius, claim_[k].center, claim_shapes_[k].reach)) return true;
     }
   }
+  // The circles round the runs the held part lies in: the scan of Blocks passes over each of
+  // them that this test finds apart (it has the smaller margin), and they stay as they are
+  // while the car moves on.
   const std::size_t held = std::min(routeHeld, route.size());
   if (routePassed >= held) return false;
-  return Near(held_circle_, routePassed, held, center, ProbeReach(radius));
+  KeepRadii();
+  for (std::size_t c = routePassed / kChunk; c * kChunk < held; ++c) {
+    if (!Apart(center, radius, chunks_[c].center, chunks_[c].radius)) return true;
+  }
+  return false;
 }
 
 bool Footprint::MayWant(glm::vec2 center, float radius, std::size_t& from, std::size_t& to) const {
   const std::size_t first = std::max(routeHeld, routePassed);
   if (first >= route.size()) return false;
-  if (!Near(wanted_all_, first, route.size(), center, ProbeReach(radius))) return false;
-  KeepRadii();
+  if (!WantedNear(first, center, ProbeReach(radius))) return false;
   bool any = false;
   for (std::size_t c = first / kChunk; c < chunks_.size(); ++c) {
     if (Apart(center, radius, chunks_[c].center, chunks_[c].radius)) continue;
@@ -298,8 +305,7 @@ bool OverlapWithAxes(const GroundRect& a, glm::vec2 fa, glm::vec2 ra, const Grou
   return OverlapAlong(a, fa, ra, b, fb, rb);
 }
 
-void Footprint::KeepRadii() const {
-  if (radius_version_ == route_version_ && route_radius_.size() == route.size()) return;
+void Footprint::KeepRadiiAfresh() const {
   route_radius_.resize(route.size());
   route_axes_.resize(route.size());
   for (std::size_t k = 0; k < route.size(); ++k) {
@@ -321,22 +327,6 @@ void Footprint::KeepRadii() const {
     chunks_.push_back({middle, reach});
   }
   radius_version_ = route_version_;
-}
-
-glm::vec3 Footprint::RouteRun(std::size_t i) const {
-  KeepRadii();
-  const Chunk& chunk = chunks_[i / kChunk];
-  return {chunk.center, chunk.radius};
-}
-
-GroundShape Footprint::RouteShape(std::size_t i) const {
-  KeepRadii();
-  GroundShape shape;
-  shape.rect = route[i];
-  shape.forward = route_axes_[i].forward;
-  shape.right = route_axes_[i].right;
-  shape.reach = route_radius_[i];
-  return shape;
 }
 
 namespace {
@@ -387,19 +377,25 @@ bool Footprint::Touches(const GroundShape& shape, std::size_t i) const {
   return OverlapAlong(area, shape.forward, shape.right, route[i], route_axes_[i].forward, route_axes_[i].right);
 }
 
-bool Footprint::Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const {
-  if (circle.version != route_version_ || circle.from != from || circle.to != to) {
-    glm::vec2 low = route[from].center, high = low;
-    for (std::size_t i = from; i < to; ++i) {
-      low = glm::min(low, route[i].center);
-      high = glm::max(high, route[i].center);
+bool Footprint::WantedNear(std::size_t first, glm::vec2 center, float reach) const {
+  KeepRadii();
+  // Round the circles of the runs from the one `first` lies in: a car moving on leaves it as it
+  // is until it passes a whole run, where a circle round the points themselves would be made
+  // anew with each point held.
+  const std::size_t run = first / kChunk;
+  Circle& circle = wanted_all_;
+  if (circle.version != route_version_ || circle.from != run || circle.to != route.size()) {
+    glm::vec2 low = chunks_[run].center, high = low;
+    for (std::size_t c = run; c < chunks_.size(); ++c) {
+      low = glm::min(low, chunks_[c].center);
+      high = glm::max(high, chunks_[c].center);
     }
     const glm::vec2 middle = (low + high) * 0.5f;
-    float reach = 0;
-    for (std::size_t i = from; i < to; ++i) {
-      reach = std::max(reach, glm::distance(route[i].center, middle) + glm::length(route[i].half));
+    float radius = 0;
+    for (std::size_t c = run; c < chunks_.size(); ++c) {
+      radius = std::max(radius, glm::distance(chunks_[c].center, middle) + chunks_[c].radius);
     }
-    circle = {route_version_, from, to, middle, reach};
+    circle = {route_version_, run, route.size(), middle, radius};
   }
   const float within = circle.radius + reach + 0.1f;
   const glm::vec2 d = center - circle.center;
@@ -445,7 +441,7 @@ bool Footprint::OverlapsClaimAlong(const GroundShape& area, std::size_t k) const
 
 bool Footprint::WantsAtAll(const GroundRect& area) const {
   const std::size_t from = std::max(routeHeld, routePassed);
-  if (from >= route.size() || !Near(wanted_all_, from, route.size(), area.center, glm::length(area.half))) return false;
+  if (from >= route.size() || !WantedNear(from, area.center, glm::length(area.half))) return false;
   if (TouchesAny(GroundShape(area), from, route.size())) return true;
   return false;
 }
@@ -490,7 +486,7 @@ GroundRect Footprint::Now() const {
   return kept_.shape.rect;
 }
 
-const GroundShape& Footprint::NowShape() const {
+const GroundShape& Footprint::NowShapeAfresh() const {
   Now();
   if (!kept_.axes) {
     kept_.shape = GroundShape(kept_.shape.rect);

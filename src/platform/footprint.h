@@ -44,6 +44,7 @@ struct GroundShape {
   GroundShape() = default;
   explicit GroundShape(const GroundRect& r);
   GroundShape(const GroundRect& r, glm::vec2 f, float half_diagonal) : rect(r), forward(f), right{f.y, -f.x}, reach(half_diagonal) {}
+  GroundShape(const GroundRect& r, glm::vec2 f, glm::vec2 rt, float half_diagonal) : rect(r), forward(f), right(rt), reach(half_diagonal) {}
 };
 
 // OverlapDepth(a.rect, b.rect) > 0.
@@ -85,8 +86,16 @@ class Footprint : public Component {
 
   // Where it lies now, from the object's position and its turn about y.
   GroundRect Now() const;
-  // The same with its axes and half diagonal, kept while the object stays where it is.
-  const GroundShape& NowShape() const;
+  // The same with its axes and half diagonal, kept while the object stays where it is. Every
+  // mover asks it of every other car each frame and nearly always finds it kept: that answer
+  // is given here, without a call.
+  const GroundShape& NowShape() const {
+    if (kept_.valid && kept_.axes && kept_.stamp == gameObject().poseStamp() && kept_.offset == offset &&
+        kept_.half == half) {
+      return kept_.shape;
+    }
+    return NowShapeAfresh();
+  }
   // Where it would lie with the object at `position` (x, z) facing `heading`.
   GroundRect At(glm::vec2 position, float heading) const;
   // True when `area` overlaps where it lies now or what it claims.
@@ -111,9 +120,16 @@ class Footprint : public Component {
   // A circle round the run of route points that holds point `i`: centre (x, y), radius (z).
   // Runs start every kRun points.
   static constexpr std::size_t kRun = 16;
-  glm::vec3 RouteRun(std::size_t i) const;
+  glm::vec3 RouteRun(std::size_t i) const {
+    KeepRadii();
+    const Chunk& chunk = chunks_[i / kChunk];
+    return {chunk.center, chunk.radius};
+  }
   // Point `i` of the route with its axes and half diagonal.
-  GroundShape RouteShape(std::size_t i) const;
+  GroundShape RouteShape(std::size_t i) const {
+    KeepRadii();
+    return GroundShape(route[i], route_axes_[i].forward, route_axes_[i].right, route_radius_[i]);
+  }
   // Forgets the route; a new one is then appended to `route`.
   void ClearRoute();
 
@@ -131,11 +147,12 @@ class Footprint : public Component {
     bool axes = false;
   };
   mutable Kept kept_;
+  // NowShape once the kept answer may no longer hold.
+  const GroundShape& NowShapeAfresh() const;
   std::vector<GroundRect> claim_;
   std::uint64_t claim_version_ = 0;
   std::uint64_t route_version_ = 0;
-  // Circles round the held part of the route and round all of it still to come, kept while
-  // the route and its hold stay as they are.
+  // A circle round all of the route still to come (see WantedNear), and round the claim.
   struct Circle {
     std::uint64_t version = ~std::uint64_t{0};
     std::size_t from = 0;
@@ -143,7 +160,6 @@ class Footprint : public Component {
     glm::vec2 center{0};
     float radius = 0;
   };
-  mutable Circle held_circle_;
   mutable Circle wanted_all_;
   // Round all of the claim, kept while it stays as it is: a car backing away claims dozens of
   // rectangles, and most areas tested lie far from all of them.
@@ -163,8 +179,9 @@ class Footprint : public Component {
   // The rest of Overlaps(area, claim()[k]) once the circles round the two meet, with the
   // claimed rectangle's axes kept.
   bool OverlapsClaimAlong(const GroundShape& area, std::size_t k) const;
-  // Whether something within `reach` of `center` may touch points [from, to) of the route.
-  bool Near(Circle& circle, std::size_t from, std::size_t to, glm::vec2 center, float reach) const;
+  // Whether something within `reach` of `center` may touch the route from point `first` on.
+  // The circle is kept while the route stays as it is and `first` stays in the same run.
+  bool WantedNear(std::size_t first, glm::vec2 center, float reach) const;
   // True when `area` overlaps any of points [from, to) of the route.
   bool TouchesAny(const GroundShape& area, std::size_t from, std::size_t to) const {
     return FirstTouched(area, from, to) < to;
@@ -173,7 +190,12 @@ class Footprint : public Component {
   std::size_t FirstTouched(const GroundShape& area, std::size_t from, std::size_t to) const;
   // Whether `area` overlaps point `i`, decided as FirstTouched decides it there.
   bool Touches(const GroundShape& area, std::size_t i) const;
-  void KeepRadii() const;
+  // Each point's half diagonal and axes and the circles round its runs, kept while the route
+  // stays as it is: asked for before nearly every test of a route, and nearly always kept.
+  void KeepRadii() const {
+    if (radius_version_ != route_version_ || route_radius_.size() != route.size()) KeepRadiiAfresh();
+  }
+  void KeepRadiiAfresh() const;
   static constexpr std::size_t kChunk = kRun;
   struct Chunk {
     glm::vec2 center{0};

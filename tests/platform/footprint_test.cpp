@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -63,15 +64,21 @@ TEST(FootprintTest, FollowsMovesAboveItsObjectAndChangesOfItsSize) {
   GameObject& car = f.scene().CreateObject("car", &lot);
   auto& footprint = car.AddComponent<Footprint>();
   footprint.half = {1, 2};
+  // The shape with its axes is kept apart from the rectangle: each look goes to it first.
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 0, 1e-5f);
   EXPECT_NEAR(footprint.Now().center.x, 0, 1e-5f);
   lot.SetLocalPosition({3, 0, 0});
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 3, 1e-5f) << "the lot moved";
   EXPECT_NEAR(footprint.Now().center.x, 3, 1e-5f) << "the lot moved";
   lot.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
   EXPECT_NEAR(footprint.NowShape().rect.heading, 90, 1e-3f) << "the lot turned";
   EXPECT_NEAR(footprint.NowShape().forward.x, 1, 1e-5f) << "the axes follow the turn";
   footprint.half = {0.5f, 1};
+  EXPECT_EQ(footprint.NowShape().rect.half, glm::vec2(0.5f, 1)) << "a smaller car";
+  EXPECT_NEAR(footprint.NowShape().reach, glm::length(glm::vec2(0.5f, 1)), 1e-6f) << "a smaller car";
   EXPECT_EQ(footprint.Now().half, glm::vec2(0.5f, 1)) << "a smaller car";
   footprint.offset = {0, 1};
+  EXPECT_NEAR(footprint.NowShape().rect.center.x, 4, 1e-5f) << "the body a unit ahead, facing +x";
   EXPECT_NEAR(footprint.Now().center.x, 4, 1e-5f) << "the body a unit ahead, facing +x";
 }
 
@@ -299,6 +306,71 @@ TEST(FootprintTest, WantsBetweenAnswersTheSameWhateverItsHint) {
   EXPECT_FALSE(footprint.WantsBetween(crossing, 0, footprint.route.size(), hint)) << "the route laid again beside";
   hint = found;
   EXPECT_TRUE(footprint.WantsBetween(beside, 0, footprint.route.size(), hint)) << "the route laid again across";
+}
+
+// The held part of a route blocks as its points do, and what lies still to come is wanted as
+// its points are, wherever the hold and the passed part stand and after the route is laid
+// again: the circles the tests pass over ground with must follow each.
+TEST(FootprintTest, HeldAndWantedGroundFollowTheHoldAndTheRoute) {
+  testing::HostFixture f;
+  GameObject& car = f.scene().CreateObject("driving");
+  car.SetPosition({-500, 0, -500});  // its body far from everything tested
+  auto& footprint = car.AddComponent<Footprint>();
+  footprint.half = {1, 2};
+  const auto lay = [&](float z) {
+    footprint.ClearRoute();
+    for (float x = 0; x <= 40; x += 0.5f) footprint.route.push_back({{x, z}, {1, 2}, 90});
+  };
+  const auto touches = [&](const GroundRect& area, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < std::min(to, footprint.route.size()); ++i) {
+      if (OverlapDepth(area, footprint.route[i]) > 0) return true;
+    }
+    return false;
+  };
+  // Along the route and beside it, clear of every edge.
+  std::vector<GroundRect> areas;
+  for (float x = -3.3f; x <= 43; x += 2.7f) {
+    for (const float z : {0.1f, 2.9f, 4.3f, 30.2f, 33.7f}) areas.push_back({{x, z}, {0.6f, 0.6f}, 30});
+  }
+  struct Hold {
+    float z;  // where the route is laid
+    std::size_t passed, held;
+  };
+  const Hold holds[] = {{0, 0, 10}, {30, 0, 10}, {0, 0, 40}, {0, 35, 60}, {0, 70, 81}, {30, 20, 50}, {0, 5, 5}};
+  std::size_t blocked = 0, wanted = 0;
+  for (const Hold& h : holds) {
+    lay(h.z);
+    const GroundShape now = footprint.NowShape();
+    // Held step by step, as a car moving on holds its way.
+    footprint.routeHeld = 0;
+    for (std::size_t held = 1; held <= h.held; ++held) {
+      footprint.routeHeld = held;
+      footprint.routePassed = std::min(h.passed, held);
+      (void)footprint.Blocks(areas.front());
+      (void)footprint.WantsAtAll(areas.front());
+    }
+    for (const GroundRect& area : areas) {
+      const std::string what = "route at z " + std::to_string(h.z) + ", held [" + std::to_string(h.passed) + ", " +
+                               std::to_string(h.held) + "), area at " + std::to_string(area.center.x) + ", " +
+                               std::to_string(area.center.y);
+      const bool blocks = touches(area, h.passed, h.held);
+      EXPECT_EQ(footprint.Blocks(area), blocks) << what;
+      if (blocks) {
+        EXPECT_TRUE(footprint.Reaches(area.center, glm::length(area.half), now)) << what;
+      }
+      const bool wants = touches(area, h.held, footprint.route.size());
+      EXPECT_EQ(footprint.WantsAtAll(area), wants) << what;
+      std::size_t from = 0, to = 0;
+      if (wants) {
+        ASSERT_TRUE(footprint.MayWant(area.center, glm::length(area.half), from, to)) << what;
+        EXPECT_TRUE(footprint.WantsBetween(GroundShape(area), from, to)) << what;
+      }
+      blocked += blocks ? 1 : 0;
+      wanted += wants ? 1 : 0;
+    }
+  }
+  EXPECT_GT(blocked, 20u) << "the cases cover held ground";
+  EXPECT_GT(wanted, 20u) << "the cases cover ground still to come";
 }
 
 }  // namespace
