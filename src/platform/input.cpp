@@ -206,6 +206,10 @@ void KeptCanvasExtent::Rebuild(const GameObject& root) {
   active_ = root.activeInHierarchy();
   nan_ = false;
   nodes_.clear();
+  // Room for a small canvas whole (a car's overlay with every badge shown), so a badge shown
+  // for the first time in the middle of play is measured without the list growing.
+  constexpr std::size_t kLeastNodes = 32;
+  if (nodes_.capacity() < kLeastNodes) nodes_.reserve(kLeastNodes);
   extent_ = std::nullopt;
   if (!active_) return;
   UiBox box;

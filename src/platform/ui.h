@@ -73,6 +73,10 @@ class OpacityGroup : public Component {
 
 class Button : public Component {
  public:
+  // Room for the one listener nearly every button gets, taken with the button: a pooled car's
+  // badge gets its first only when it is first shown.
+  Button() { listeners_.reserve(1); }
+
   bool interactable = true;
 
   void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
