@@ -315,16 +315,10 @@ void Footprint::KeepRadiiAfresh() const {
   // Circles round runs of points, so a test can pass over a whole run at once.
   chunks_.clear();
   for (std::size_t from = 0; from < route.size(); from += kChunk) {
-    const std::size_t to = std::min(route.size(), from + kChunk);
-    glm::vec2 low = route[from].center, high = low;
-    for (std::size_t k = from; k < to; ++k) {
-      low = glm::min(low, route[k].center);
-      high = glm::max(high, route[k].center);
-    }
-    const glm::vec2 middle = (low + high) * 0.5f;
-    float reach = 0;
-    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(route[k].center, middle) + route_radius_[k]);
-    chunks_.push_back({middle, reach});
+    const glm::vec3 run = CircleRound(
+        from, std::min(route.size(), from + kChunk), [&](std::size_t k) { return route[k].center; },
+        [&](std::size_t k) { return route_radius_[k]; });
+    chunks_.push_back({glm::vec2(run), run.z});
   }
   radius_version_ = route_version_;
 }
@@ -385,17 +379,9 @@ bool Footprint::WantedNear(std::size_t first, glm::vec2 center, float reach) con
   const std::size_t run = first / kChunk;
   Circle& circle = wanted_all_;
   if (circle.version != route_version_ || circle.from != run || circle.to != route.size()) {
-    glm::vec2 low = chunks_[run].center, high = low;
-    for (std::size_t c = run; c < chunks_.size(); ++c) {
-      low = glm::min(low, chunks_[c].center);
-      high = glm::max(high, chunks_[c].center);
-    }
-    const glm::vec2 middle = (low + high) * 0.5f;
-    float radius = 0;
-    for (std::size_t c = run; c < chunks_.size(); ++c) {
-      radius = std::max(radius, glm::distance(chunks_[c].center, middle) + chunks_[c].radius);
-    }
-    circle = {route_version_, run, route.size(), middle, radius};
+    const glm::vec3 all = CircleRound(
+        run, chunks_.size(), [&](std::size_t c) { return chunks_[c].center; }, [&](std::size_t c) { return chunks_[c].radius; });
+    circle = {route_version_, run, route.size(), glm::vec2(all), all.z};
   }
   const float within = circle.radius + reach + 0.1f;
   const glm::vec2 d = center - circle.center;
@@ -406,15 +392,10 @@ bool Footprint::ClaimNear(glm::vec2 center, float reach) const {
   // The margin is twice kRunMargin: whatever lies outside the circle is apart from every
   // rectangle of the claim by more than any test of one of them would take for touching.
   if (claim_circle_.version != claim_version_) {
-    glm::vec2 low = claim_.front().center, high = low;
-    for (const GroundRect& r : claim_) {
-      low = glm::min(low, r.center);
-      high = glm::max(high, r.center);
-    }
-    const glm::vec2 middle = (low + high) * 0.5f;
-    float radius = 0;
-    for (const GroundRect& r : claim_) radius = std::max(radius, glm::distance(r.center, middle) + glm::length(r.half));
-    claim_circle_ = {claim_version_, 0, claim_.size(), middle, radius};
+    const glm::vec3 all = CircleRound(
+        0, claim_.size(), [&](std::size_t k) { return claim_[k].center; },
+        [&](std::size_t k) { return glm::length(claim_[k].half); });
+    claim_circle_ = {claim_version_, 0, claim_.size(), glm::vec2(all), all.z};
   }
   const float within = claim_circle_.radius + reach + 2 * kRunMargin;
   const glm::vec2 d = center - claim_circle_.center;

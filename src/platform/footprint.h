@@ -5,10 +5,12 @@
 
 #include "platform/object.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -46,6 +48,22 @@ struct GroundShape {
   GroundShape(const GroundRect& r, glm::vec2 f, float half_diagonal) : rect(r), forward(f), right{f.y, -f.x}, reach(half_diagonal) {}
   GroundShape(const GroundRect& r, glm::vec2 f, glm::vec2 rt, float half_diagonal) : rect(r), forward(f), right(rt), reach(half_diagonal) {}
 };
+
+// The circle round circles [from, to), from < to: centred in the middle of the box round their
+// centres, its radius the furthest any of them reaches from there. (x, y) is the centre, z the
+// radius. `center(k)` and `radius(k)` give circle k.
+template <typename Center, typename Radius>
+glm::vec3 CircleRound(std::size_t from, std::size_t to, Center center, Radius radius) {
+  glm::vec2 low = center(from), high = low;
+  for (std::size_t k = from; k < to; ++k) {
+    low = glm::min(low, center(k));
+    high = glm::max(high, center(k));
+  }
+  const glm::vec2 middle = (low + high) * 0.5f;
+  float reach = 0;
+  for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(center(k), middle) + radius(k));
+  return {middle, reach};
+}
 
 // OverlapDepth(a.rect, b.rect) > 0.
 bool Overlaps(const GroundShape& a, const GroundShape& b);

@@ -620,29 +620,18 @@ void PathMover::TraceWay(DriveCandidate& way, const DriveArea* area, const std::
   way.cover.reserve(way.route.size());
   way.coverAxes.reserve(way.route.size());
   Covers(way.route, way.cover, way.coverAxes);
+  const auto cover_center = [&way](std::size_t k) { return way.cover[k].center; };
   if (!way.cover.empty()) {
-    glm::vec2 low = way.cover.front().center, high = low;
-    for (const GroundRect& r : way.cover) {
-      low = glm::min(low, r.center);
-      high = glm::max(high, r.center);
-    }
-    way.middle = (low + high) * 0.5f;
-    way.reach = 0;
-    for (const GroundRect& r : way.cover) way.reach = std::max(way.reach, glm::distance(r.center, way.middle) + glm::length(r.half));
+    const glm::vec3 all = CircleRound(0, way.cover.size(), cover_center,
+                                      [&way](std::size_t k) { return glm::length(way.cover[k].half); });
+    way.middle = glm::vec2(all);
+    way.reach = all.z;
   }
   way.runs.clear();
   way.runs.reserve((way.cover.size() + DriveCandidate::kCoverRun - 1) / DriveCandidate::kCoverRun);
   for (std::size_t from = 0; from < way.cover.size(); from += DriveCandidate::kCoverRun) {
-    const std::size_t to = std::min(way.cover.size(), from + DriveCandidate::kCoverRun);
-    glm::vec2 low = way.cover[from].center, high = low;
-    for (std::size_t k = from; k < to; ++k) {
-      low = glm::min(low, way.cover[k].center);
-      high = glm::max(high, way.cover[k].center);
-    }
-    const glm::vec2 middle = (low + high) * 0.5f;
-    float reach = 0;
-    for (std::size_t k = from; k < to; ++k) reach = std::max(reach, glm::distance(way.cover[k].center, middle) + way.coverAxes[k].z);
-    way.runs.emplace_back(middle, reach);
+    way.runs.push_back(CircleRound(from, std::min(way.cover.size(), from + DriveCandidate::kCoverRun), cover_center,
+                                   [&way](std::size_t k) { return way.coverAxes[k].z; }));
   }
   if (area) {
     // Every other point, and near the kerb every point and the poses between two points that
